@@ -1,0 +1,37 @@
+#pragma once
+// The settings file beside the executable: Windows profile-file semantics (sections and
+// keys matched without regard to case, "0x" hexadecimal integers, every write reaching the
+// file at once). Each write replaces the file atomically. A refused write raises
+// KvError("Unable to write to <path>").
+
+#include <string>
+
+// Path of the settings file: the executable's path with its extension replaced by ".ini".
+// Start-up sets it; tests point it into a temporary folder.
+extern std::string settingsFileName;
+
+bool SettingsFileExists();
+int ReadIniInteger(const std::string& section, const std::string& key, int defaultValue);
+bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue);
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue);
+void WriteIniInteger(const std::string& section, const std::string& key, int value);
+void WriteIniBool(const std::string& section, const std::string& key, bool value);
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
+
+// The integer reading rule on its own: decimal, or hexadecimal after "0x"/"0X"; the default
+// for anything else. Shared with the fuzz target.
+int ParseIniInteger(const std::string& value, int defaultValue);
+
+void LoadLanguage();
+void SaveLanguage();
+
+// What LoadSettings found for the main window's two check items.
+struct SettingsChecks {
+    bool usesapi5 = false;
+    bool braillekeyboard = false;
+};
+// Reads the option keys into the flags; `sapi4Available` is whether `ttsEnum` exists
+// (the first-run default of voiceallowed). Returns the check states for the menu.
+SettingsChecks LoadSettings(bool sapi4Available);
+void SaveSettings();

@@ -1,0 +1,3 @@
+#include "runtime/Host.h"
+
+RuntimeHost runtimeHost;
