@@ -16,7 +16,8 @@ public:
     virtual void deleteFirstLine() = 0;
     virtual void appendLine(const std::string& text) = 0;
     virtual void clear() = 0;
-    // The whole text with CR LF between lines, as the virtual screen copies it.
+    // The whole text as the virtual screen copies it: every line followed by CR LF (so a
+    // memo of 24 lines ends with a line break).
     virtual std::string text() const = 0;
 };
 

@@ -5,10 +5,7 @@
 
 std::string FakeScreen::text() const {
     std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += "\r\n";
-        out += lines[i];
-    }
+    for (const auto& line : lines) out += line + "\r\n";
     return out;
 }
 

@@ -95,9 +95,9 @@ public:
     uint32_t seedFromClock() override { return seed; }
 };
 
-struct ProcessEnded : std::runtime_error {
-    ProcessEnded() : std::runtime_error("process ended") {}
-};
+// Thrown by FakeShell::endProcess. Not a std::exception, so the handlers' error guards,
+// which show errors in the error box, let it pass like the real end of the process.
+struct ProcessEnded {};
 
 class FakeShell : public Shell {
 public:

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program from its build folder, which
+# holds the data files it opens by bare name (sounds.dat, czech.ebt, the key-name files).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=OFF >/dev/null
+cmake --build build --target interpret
+cd build
+exec ./interpret

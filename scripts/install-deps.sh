@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the program and its tests need (Debian 12).
+set -euo pipefail
+PACKAGES=(
+  cmake ninja-build g++ make pkg-config ccache
+  qt6-base-dev libgl-dev
+  libopenal-dev libsndfile1-dev libsimpleini-dev
+  libespeak-ng-dev espeak-ng-data
+  speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
+  libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
+  xvfb xdotool xauth dbus dbus-x11 sox
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

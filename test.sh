@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. With KV_SANITIZE=1 it builds and tests the
+# AddressSanitizer + UndefinedBehaviorSanitizer variant in build-asan instead.
+# Tests run with no display and no sound card: Qt's offscreen platform, OpenAL's null
+# output, and for the tests that need them an Xvfb display, a D-Bus session and a private
+# speech service whose audio goes to ALSA's null device.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+BUILD=build
+ARGS=(-DCMAKE_BUILD_TYPE=Debug)
+if [ "${KV_SANITIZE:-0}" = 1 ]; then
+  BUILD=build-asan
+  ARGS=(-DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF)
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+cmake -S . -B "$BUILD" -G Ninja "${ARGS[@]}" >/dev/null
+cmake --build "$BUILD" -j2
+
+export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
+source scripts/test-services.sh
+start_test_services "$PWD/$BUILD/services"
+trap stop_test_services EXIT
+
+ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 300
