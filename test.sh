@@ -2,8 +2,8 @@
 # Builds everything and runs every test. With KV_SANITIZE=1 it builds and tests the
 # AddressSanitizer + UndefinedBehaviorSanitizer variant in build-asan instead.
 # Tests run with no display and no sound card: Qt's offscreen platform, OpenAL's null
-# output, and for the tests that need them an Xvfb display, a D-Bus session and a private
-# speech service whose audio goes to ALSA's null device.
+# output, a D-Bus session and a private speech service whose audio goes to ALSA's null
+# device; the smoke test of the real program starts its own Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh

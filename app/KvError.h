@@ -9,3 +9,6 @@ class KvError : public std::runtime_error {
 public:
     explicit KvError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// Shows the message of an error raised inside a handler in the standard error box.
+void ShowErrorBox(const std::string& message);

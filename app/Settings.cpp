@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "app/KvError.h"
@@ -29,18 +27,45 @@ unsigned temporaryFileCounter = 0;
 
 // The whole file, or nothing when it cannot be read (a missing file among others).
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    char buffer[8192];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;  // a folder, for one
+            break;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
     return data;
 }
 
-// The file parsed with sections and keys compared without regard to ASCII letter case,
-// so "[Voice]" and "[voice]" are one section and "SAPI5" is the key "sapi5".
+// How the file is parsed and written: sections and keys compared without regard to ASCII
+// letter case, so "[Voice]" and "[voice]" are one section and "SAPI5" is the key "sapi5";
+// "key=value" lines. A key that a hand-edited file holds more than once is read at its
+// first occurrence; writing it leaves it there once, with the new value.
 bool LoadIni(CSimpleIniA& ini, const std::string& data) {
-    ini.SetSpaces(false);  // key=value
+    ini.SetSpaces(false);
+    ini.SetMultiKey(true);
     return ini.LoadData(data.data(), data.size()) >= 0;
+}
+
+// The key's name as the file spells it, so that a write keeps that spelling.
+std::string StoredKeyName(const CSimpleIniA& ini, const std::string& section, const std::string& key) {
+    CSimpleIniA::TNamesDepend keys;
+    if (ini.GetAllKeys(section.c_str(), keys)) {
+        const SI_NoCase<char> less;
+        for (const auto& entry : keys)
+            if (!less(entry.pItem, key.c_str()) && !less(key.c_str(), entry.pItem)) return entry.pItem;
+    }
+    return key;
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& path) { throw KvError("Unable to write to " + path); }
@@ -107,9 +132,11 @@ void WriteIniValue(const std::string& section, const std::string& key, const std
         std::optional<std::string> data = ReadWholeFile(path);
         if (!data || !LoadIni(ini, *data)) RaiseWriteError(path);
     } else {
-        ini.SetSpaces(false);
+        LoadIni(ini, "");
     }
-    if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) RaiseWriteError(path);
+    // Replacing keeps the place of the key's first occurrence and drops any further ones.
+    const std::string name = StoredKeyName(ini, section, key);
+    if (ini.SetValue(section.c_str(), name.c_str(), value.c_str(), nullptr, true) < 0) RaiseWriteError(path);
     std::string out;
     if (ini.Save(out) < 0) RaiseWriteError(path);
     ReplaceFile(path, out);
@@ -161,7 +188,8 @@ int ParseIniInteger(const std::string& value, int defaultValue) {
     return static_cast<int>(result);
 }
 
-std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue) {
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
     std::optional<std::string> data = ReadWholeFile(settingsFileName);
     if (!data) return defaultValue;
     CSimpleIniA ini;

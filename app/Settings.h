@@ -19,8 +19,9 @@ void WriteIniInteger(const std::string& section, const std::string& key, int val
 void WriteIniBool(const std::string& section, const std::string& key, bool value);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
 
-// The integer reading rule on its own: decimal, or hexadecimal after "0x"/"0X"; the default
-// for anything else. Shared with the fuzz target.
+// The integer reading rule on its own: the whole value is a decimal number (with an
+// optional sign) or, after "0x"/"0X", a hexadecimal one of up to 32 bits; anything else
+// ("12abc", "", out of range) gives the default. Shared with the fuzz target.
 int ParseIniInteger(const std::string& value, int defaultValue);
 
 void LoadLanguage();

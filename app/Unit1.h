@@ -4,16 +4,18 @@
 // wait's Timer, the sound device, and the keys that a running program reads.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/KvError.h"
 #include "runtime/Host.h"
 
 class QAction;
 class QMenu;
 class QPlainTextEdit;
-class QTimer;
+class QtSoundTimer;
 class TDXSound;
 class TDXWaveList;
 
@@ -35,7 +37,7 @@ private:
     std::vector<std::string> lines_;  // the screen lines, Windows-1250
 };
 
-class TForm1 : public QMainWindow, private SoundTimer {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -50,7 +52,7 @@ public:
     QAction* environmentsubmenu = nullptr;
     QAction* Voicesubmenu = nullptr;
     QAction* soundssubmenu = nullptr;
-    QTimer* Timer = nullptr;
+    QtSoundTimer* Timer = nullptr;
     QAction* exitsubmenu = nullptr;
     QMenu* helpmenu = nullptr;
     QAction* aboutsubmenu = nullptr;
@@ -83,8 +85,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setInterval(int interval_ms) override;
-    void setEnabled(bool enabled) override;
     void createMenus();
     void setRunningItemsEnabled(bool enabled);
     void releaseSoundObjects();
@@ -94,8 +94,10 @@ private:
     PrintMemo memo_;
     std::unique_ptr<TDXSound> soundDevice;
     std::unique_ptr<TDXWaveList> waveList;
+    std::unique_ptr<QtSoundTimer> timer_;
     bool closing_ = false;
 };
 
-// Shows an error raised inside a handler in the standard error box.
-void ShowErrorBox(const std::string& message);
+// The routine that Start runs: the game. Tests put a routine of their own here.
+extern std::function<void()> embeddedProgram;
+

@@ -1,1 +1,43 @@
-int main() { return 0; }
+// Program entry: the application object, the platform services the runtime uses, the seven
+// windows in their order, then the event loop until the main window closes.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "app/Forms.h"
+#include "app/Settings.h"
+#include "app/Unit1.h"
+#include "platform/EspeakEngine.h"
+#include "platform/QtPump.h"
+#include "platform/QtShell.h"
+#include "platform/SpeechdVoice.h"
+#include "platform/SystemClock.h"
+#include "runtime/Host.h"
+#include "runtime/kvtcommands.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+
+    // The settings live beside the executable, whatever the current folder is.
+    QFileInfo exe(QCoreApplication::applicationFilePath());
+    settingsFileName = (exe.path() + "/" + exe.completeBaseName() + ".ini").toStdString();
+    if (exe.suffix().isEmpty()) settingsFileName = (exe.filePath() + ".ini").toStdString();
+
+    const QString separator = QLocale::system().decimalPoint();
+    if (separator.size() == 1 && separator[0].unicode() < 0x80) decimalSeparator = separator[0].toLatin1();
+
+    QtPump pump;
+    SystemClock clock;
+    QtShell shell;
+    runtimeHost.pump = &pump;
+    runtimeHost.clock = &clock;
+    runtimeHost.shell = &shell;
+
+    InstallEspeakEngine();
+    InstallSpeechdVoice();
+
+    CreateForms();
+    Form1->show();
+    return application.exec();
+}

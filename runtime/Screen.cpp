@@ -1,6 +1,7 @@
 // The text screen: 24 lines of 80 columns kept in the main window's memo, the write
 // position, the three PRINT modes, scrolling, and speech of everything printed.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,18 +80,22 @@ void ClearScreen() {
 }
 
 void ScreenWrite(std::string text) {
-    int col = screenCursor->GetColumn();
-    int line = screenCursor->GetLine();
-    if (text.size() + static_cast<std::size_t>(col) > static_cast<std::size_t>(kScreenWidth)) {
+    // The cursor holds only what this module stores (column 0..80, line 0..23); a value
+    // beyond is taken as the nearest edge.
+    int col = std::min<int>(screenCursor->GetColumn(), kScreenWidth);
+    int line = std::min<int>(screenCursor->GetLine(), kLastLine);
+    std::size_t start = 0;  // the text before it has been written
+    auto remaining = [&] { return text.size() - start; };
+    if (remaining() + static_cast<std::size_t>(col) > static_cast<std::size_t>(kScreenWidth)) {
         do {
             const std::size_t room = static_cast<std::size_t>(kScreenWidth - col);
-            PadAndOverwrite(line, col, text.substr(0, room));
-            text.erase(0, room);
+            PadAndOverwrite(line, col, text.substr(start, room));
+            start += room;
             NewLine(col, line);
-        } while (text.size() > static_cast<std::size_t>(kScreenWidth));
+        } while (remaining() > static_cast<std::size_t>(kScreenWidth));
     }
-    PadAndOverwrite(line, col, text);
-    col += static_cast<int>(text.size());
+    PadAndOverwrite(line, col, text.substr(start));
+    col += static_cast<int>(remaining());
     StoreCursor(col, line);
 
     switch (printMode) {

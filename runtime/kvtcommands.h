@@ -30,7 +30,7 @@ extern uint8_t printMode;        // 0 new line, 2 next tab stop, anything else s
 extern char decimalSeparator;    // the user's decimal separator, '.' until start-up sets it
 
 void RuntimeReset();
-void ClearScreen();
+void ClearScreen();  // only while voiceAllowed
 void ScreenWrite(std::string text);
 void PrintText(const std::string& text, uint8_t mode);
 std::string FormatNumber(double value);
@@ -57,9 +57,15 @@ extern double savedRandom;
 
 void LoadRam();   // "ram.dat" over memoryImage, when the file exists
 void SaveRam();   // memoryImage to "ram.dat", replaced atomically
+// The byte at the truncated address; 0 for an address outside 0..65535 or not a number.
 uint8_t Peek(double address);
+// x > 0: the next number in [0, 1), and the one after it is kept for x = 0; x = 0 (or not
+// a number): the kept one; x < 0: reseeds from the clock and gives 0.
 double Rnd(double x);
 void RandomizeFromClock();  // seeds the generator from the clock
-std::string TimeText();
+std::string TimeText();  // "HH MM SS "
 std::string LeftText(const std::string& text, double count);
+// With "%" in the text: every "%" becomes "$" and the text is read as a 32-bit integer
+// ("$" introduces hex digits); an invalid one throws KvError "'<text>' is not a valid
+// integer value". Otherwise a decimal number with "." that fills the whole text, else 0.
 double ValText(const std::string& text);

@@ -1,5 +1,5 @@
 # Services the tests use, started in a private folder and stopped at exit:
-# an Xvfb display, a D-Bus session and a speech-dispatcher whose audio goes to ALSA's null
+# a D-Bus session and a speech-dispatcher whose audio goes to ALSA's null
 # device (without a sound card its default output never reports that speech began).
 # Sourced by test.sh.
 
@@ -7,13 +7,6 @@ start_test_services() {
   local dir="$1"
   rm -rf "$dir" && mkdir -p "$dir"
   SERVICE_PIDS=()
-
-  if command -v Xvfb >/dev/null; then
-    local display=":$((90 + RANDOM % 400))"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-    SERVICE_PIDS+=($!)
-    export KV_TEST_DISPLAY="$display"
-  fi
 
   if command -v dbus-daemon >/dev/null; then
     eval "$(dbus-launch --sh-syntax)"
@@ -23,7 +16,7 @@ start_test_services() {
   if command -v speech-dispatcher >/dev/null && [ -d /etc/speech-dispatcher ]; then
     cp -r /etc/speech-dispatcher "$dir/conf"
     printf '\nAudioOutputMethod "alsa"\nAudioALSADevice "null"\n' >>"$dir/conf/speechd.conf"
-    speech-dispatcher -s -t 0 -C "$dir/conf" -S "$dir/sock" -L "$dir/log" >"$dir/speechd.out" 2>&1 &
+    speech-dispatcher -s -t 0 -C "$dir/conf" -S "$dir/sock" -L "$dir/log" -P "$dir/speechd.pid" >"$dir/speechd.out" 2>&1 &
     SERVICE_PIDS+=($!)
     for _ in $(seq 50); do [ -S "$dir/sock" ] && break; sleep 0.1; done
     if [ -S "$dir/sock" ]; then export SPEECHD_ADDRESS="unix_socket:$dir/sock"; fi

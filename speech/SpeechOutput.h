@@ -26,6 +26,9 @@ public:
 extern std::shared_ptr<ITTSNotifySink> notifySink;
 // The SAPI 5 voice of the voice settings window (`voice5`), connected at its creation.
 extern std::unique_ptr<TSpVoice> voice5;
+// Its stream events: the start raises `sapi5Speaking`, the end lowers it.
+void voice5StartStream();
+void voice5EndStream();
 
 // Raises KvError carrying the code when `hr` is a failure.
 void CheckResult(HRESULT hr);

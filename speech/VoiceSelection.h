@@ -38,7 +38,15 @@ struct VoiceControls {
     bool dialogActive = false;           // the voice settings window is the active window
     std::function<void()> changed;       // the window refreshes its widgets
 };
+// Starts with the three track bars' onChange set to their level change handlers.
 extern VoiceControls voiceControls;
+
+// Runs voiceControls.changed when the window has set it.
+void VoiceControlsChanged();
+
+// The characters that end a spoken word: carriage return, space and comma. Empty until the
+// voice settings window is created.
+extern std::string wordDelimiters;
 
 void PrepareSpeech();
 void EnumerateVoices();
@@ -48,6 +56,7 @@ void speedtbChange();
 void pitchtbChange();
 void volumetbChange();
 
-// The Voice keys of the settings file.
+// The Voice keys of the settings file. A stored voice that is not in the list shows text 43
+// with its name and ends the process.
 void LoadVoiceSettings();
 void SaveVoiceSettings();

@@ -1,0 +1,431 @@
+#include "app/Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/Forms.h"
+#include "app/KvError.h"
+#include "app/ResourceLocalizer.h"
+#include "app/Settings.h"
+#include "app/SharedFlags.h"
+#include "app/Unit3.h"
+#include "app/Unit5.h"
+#include "app/Unit7.h"
+#include "input/BrailleTables.h"
+#include "input/Chords.h"
+#include "platform/DXSound.h"
+#include "platform/KeyTable.h"
+#include "platform/QtKeys.h"
+#include "platform/QtSoundTimer.h"
+#include "platform/cp1250.h"
+#include "program/kvtprog.h"
+#include "review/VirtualScreen.h"
+#include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
+#include "speech/Unit4.h"
+#include "speech/VoiceSelection.h"
+
+std::function<void()> embeddedProgram = kvtprogMain;
+
+namespace {
+// The optional data file, open for the duration of one run.
+std::ifstream dataFile;
+
+QString toQt(const std::string& text) { return QString::fromStdString(Cp1250ToUtf8(text)); }
+std::string fromQt(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
+
+// Runs a handler body; an error ends the body and is shown in the error box.
+template <typename Body>
+void guarded(Body body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    }
+}
+}  // namespace
+
+
+// ---- the screen memo ----
+// The memo shows the model's lines; the model decides what a line is, so an emptied memo
+// holds no line at all and 24 added empty lines are 24 lines.
+
+void PrintMemo::render() {
+    QStringList shown;
+    for (const auto& l : lines_) shown << toQt(l);
+    memo_->setPlainText(shown.join(QChar('\n')));
+}
+
+int PrintMemo::lineCount() const { return static_cast<int>(lines_.size()); }
+std::string PrintMemo::line(int index) const { return lines_.at(index); }
+void PrintMemo::setLine(int index, const std::string& text) {
+    lines_.at(index) = text;
+    QTextCursor cursor(memo_->document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(toQt(text));
+}
+void PrintMemo::deleteFirstLine() {
+    lines_.erase(lines_.begin());
+    render();
+}
+void PrintMemo::appendLine(const std::string& text) {
+    lines_.push_back(text);
+    render();
+}
+void PrintMemo::clear() {
+    lines_.clear();
+    memo_->clear();
+}
+std::string PrintMemo::text() const {
+    std::string out;
+    for (const auto& l : lines_) out += l + "\r\n";
+    return out;
+}
+
+// ---- the window ----
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Basic interpreter");
+    resize(500, 350);
+    move(192, 107);
+    printmemo = new QPlainTextEdit(this);
+    printmemo->setReadOnly(true);
+    // Each screen line of 80 characters stands on one memo line, in a monospace font.
+    printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    printmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    printmemo->setAccessibleName("Screen");
+    printmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    setCentralWidget(printmemo);
+    memo_.attach(printmemo);
+    printmemo->installEventFilter(this);
+
+    timer_ = std::make_unique<QtSoundTimer>();
+    Timer = timer_.get();
+    Timer->setHandler([this] { TimerTimer(); });
+
+    createMenus();
+    FormCreate();
+}
+
+TForm1::~TForm1() { releaseSoundObjects(); }
+
+void TForm1::createMenus() {
+    MainMenu = menuBar();
+    Programmenu = MainMenu->addMenu("&Program");
+    Startsubmenu = Programmenu->addAction("&Start");
+    Startsubmenu->setShortcut(QKeySequence("Ctrl+S"));
+    exitsubmenu = Programmenu->addAction("&Exit");
+    settingsmenu = MainMenu->addMenu("&Settings");
+    braillekeyboarditem = settingsmenu->addAction("&Braille keyboard");
+    braillekeyboarditem->setShortcut(QKeySequence("Ctrl+B"));
+    braillekeyboarditem->setCheckable(true);
+    soundssubmenu = settingsmenu->addAction("&Sounds...");
+    soundssubmenu->setShortcut(QKeySequence("Ctrl+D"));
+    Voicesubmenu = settingsmenu->addAction("&Voice...");
+    Voicesubmenu->setShortcut(QKeySequence("Ctrl+H"));
+    Voicesubmenu->setEnabled(false);
+    usesapi5submenu = settingsmenu->addAction("Use SA&PI5 voice");
+    usesapi5submenu->setShortcut(QKeySequence("Ctrl+P"));
+    usesapi5submenu->setCheckable(true);
+    environmentsubmenu = settingsmenu->addAction("&Environment...");
+    environmentsubmenu->setShortcut(QKeySequence("Ctrl+E"));
+    helpmenu = MainMenu->addMenu("Hel&p");
+    aboutsubmenu = helpmenu->addAction("&About");
+
+    connect(Startsubmenu, &QAction::triggered, this, [this] { StartsubmenuClick(); });
+    connect(exitsubmenu, &QAction::triggered, this, [this] { exitsubmenuClick(); });
+    connect(braillekeyboarditem, &QAction::triggered, this, [this] {
+        braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());  // the handler toggles
+        braillekeyboarditemClick();
+    });
+    connect(soundssubmenu, &QAction::triggered, this, [this] { soundssubmenuClick(); });
+    connect(Voicesubmenu, &QAction::triggered, this, [this] { VoicesubmenuClick(); });
+    connect(usesapi5submenu, &QAction::triggered, this, [this] {
+        usesapi5submenu->setChecked(!usesapi5submenu->isChecked());  // the handler toggles
+        usesapi5submenuClick();
+    });
+    connect(environmentsubmenu, &QAction::triggered, this, [this] { environmentsubmenuClick(); });
+    connect(aboutsubmenu, &QAction::triggered, this, [this] { aboutsubmenuClick(); });
+}
+
+
+WaveBank* TForm1::waveBank() const { return waveList ? &waveList->Items : nullptr; }
+
+bool TForm1::programRunning() const { return !Startsubmenu->isEnabled(); }
+
+void TForm1::FormCreate() {
+    runtimeHost.screen = &memo_;
+    runtimeHost.timer = Timer;
+    mainWindowCaption = [this] { return fromQt(windowTitle()); };
+    setVoiceMenuEnabled = [this](bool enabled) { Voicesubmenu->setEnabled(enabled); };
+    guarded([this] {
+        // 1-3: language, caption, menu captions.
+        LoadLanguage();
+        QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        exeName = exeName.section('.', 0, 0);
+        setWindowTitle(exeName + " - " + toQt(Text(1)));
+        Programmenu->setTitle(toQt(Text(2)));
+        Startsubmenu->setText(toQt(Text(3)));
+        exitsubmenu->setText(toQt(Text(33)));
+        settingsmenu->setTitle(toQt(Text(4)));
+        Voicesubmenu->setText(toQt(Text(38) + "..."));
+        usesapi5submenu->setText(toQt(Text(27)));
+        environmentsubmenu->setText(toQt(Text(5) + "..."));
+        soundssubmenu->setText(toQt(Text(20) + "..."));
+        braillekeyboarditem->setText(toQt(Text(46)));
+        helpmenu->setTitle(toQt(Text(34)));
+        aboutsubmenu->setText(toQt(Text(35)));
+        // 4: the empty screen.
+        memo_.clear();
+        while (memo_.lineCount() < kScreenLines) memo_.appendLine("");
+        // 5: flags.
+        voiceSelected = false;
+        useSapi5 = false;
+        programStarted = false;
+        voiceAllowed = false;
+        soundsEnabled = true;
+        soundVolume = 0;
+        brailleKeys = false;
+        // 6-9: speech and options.
+        PrepareSpeech();
+        usesapi5submenu->setVisible(true);
+        SettingsChecks checks = LoadSettings(ttsEnum != nullptr);
+        usesapi5submenu->setChecked(checks.usesapi5);
+        braillekeyboarditem->setChecked(checks.braillekeyboard);
+        useSapi5 = voiceSelected = usesapi5submenu->isChecked();
+        Voicesubmenu->setEnabled(voiceAllowed && !usesapi5submenu->isChecked());
+        // 10: the memory image.
+        memoryImage.fill(0);
+        LoadRam();
+        // 11-12: the sound device and the sound bank.
+        soundDevice = std::make_unique<TDXSound>();
+        soundDevice->Initialize();
+        waveList = std::make_unique<TDXWaveList>();
+        waveList->SetDXSound(soundDevice.get());
+        LoadSoundBank();
+        runtimeHost.waves = &waveList->Items;
+        // 13-15: braille table, chord state, key names.
+        brailleTableName = "czech.ebt";
+        LoadBrailleTable();
+        currentPrefix.clear();
+        echoKeysName = Text(24) + ".eky";
+        LoadEchoKeys();
+    });
+}
+
+void TForm1::LoadSoundBank() {
+    if (!std::filesystem::exists("sounds.dat")) {
+        runtimeHost.shell->showMessage(Text(42) + " sounds.dat");
+        endProcessNow();
+    }
+    waveList->Items.LoadFromFile("sounds.dat");
+}
+
+void TForm1::setRunningItemsEnabled(bool enabled) {
+    for (QAction* item : {Startsubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
+        item->setEnabled(enabled);
+    helpmenu->setEnabled(enabled);
+}
+
+void TForm1::StartsubmenuClick() {
+    if (!Startsubmenu->isEnabled()) return;
+    setRunningItemsEnabled(false);
+    guarded([this] {
+        if (!usesapi5submenu->isChecked()) {
+            if (voiceAllowed) LoadVoiceSettings();
+            if (!voiceSelected && voiceAllowed) {
+                SelectVoice();
+                SaveVoiceSettings();
+                LoadVoiceSettings();
+            }
+        }
+        if (std::filesystem::exists("data.dta")) dataFile.open("data.dta");
+        programStarted = true;
+        RuntimeReset();
+        embeddedProgram();
+        PrintText(Text(25), 0);
+    });
+    dataFile.close();
+    dataFile.clear();
+    // After an error the items come back too, so the user can start again.
+    setRunningItemsEnabled(true);
+}
+
+void TForm1::TimerTimer() {
+    soundWaiting = false;
+    Timer->setEnabled(false);
+}
+
+void TForm1::environmentsubmenuClick() { guarded([] { RunEnvironmentCommand(); }); }
+void TForm1::soundssubmenuClick() { guarded([] { RunSoundsCommand(); }); }
+void TForm1::aboutsubmenuClick() { guarded([] { RunAboutCommand(); }); }
+void TForm1::VoicesubmenuClick() { guarded([] { RunVoiceCommand(); }); }
+
+void TForm1::usesapi5submenuClick() {
+    guarded([this] {
+        bool checked = usesapi5submenu->isChecked();
+        RunSapi5Command(checked, [this](bool enabled) { Voicesubmenu->setEnabled(enabled); });
+        usesapi5submenu->setChecked(checked);
+    });
+}
+
+void TForm1::braillekeyboarditemClick() {
+    guarded([this] {
+        if (braillekeyboarditem->isChecked()) {
+            braillekeyboarditem->setChecked(false);
+            PlaySound({600}, 50, 3);
+            PlaySound({400}, 50, 3);
+        } else {
+            PlaySound({400}, 50, 3);
+            PlaySound({600}, 50, 3);
+            braillekeyboarditem->setChecked(true);
+        }
+        brailleKeys = braillekeyboarditem->isChecked();
+        SaveSettings();
+    });
+}
+
+void TForm1::releaseSoundObjects() {
+    runtimeHost.waves = nullptr;
+    try {
+        soundDevice.reset();
+        waveList.reset();
+    } catch (...) {
+        // Releasing never reports an error.
+    }
+}
+
+void TForm1::endProcessNow() {
+    runtimeHost.shell->endProcess();
+    std::abort();  // a shell that returned would leave the process in an undefined state
+}
+
+void TForm1::exitsubmenuClick() {
+    guarded([] { SaveRam(); });
+    if (Startsubmenu->isEnabled()) {
+        close();
+    } else {
+        releaseSoundObjects();
+        endProcessNow();
+    }
+}
+
+void TForm1::FormClose() {
+    guarded([] { SaveRam(); });
+    releaseSoundObjects();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    // Closed by the title bar while a program runs: end as the Exit command does.
+    if (programRunning()) endProcessNow();
+    event->accept();
+}
+
+// ---- keys ----
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    if (brailleKeys) chordDots.clear();
+    StopSpeech();
+    if (soundWaiting) {
+        soundWaiting = false;
+        Timer->setEnabled(false);
+    }
+    const bool shiftHeld = shift & Qt::ShiftModifier;
+    switch (key) {
+    case vk::Back:
+    case vk::F6:
+        pendingKey = std::string(1, shiftHeld ? char(25) : char(8));
+        break;
+    case vk::Return:
+    case vk::F8:
+        pendingKey = "\r";
+        break;
+    case vk::Escape:
+        pendingKey = "\x1b";
+        break;
+    case vk::F7:
+        pendingKey = "\x07";
+        break;
+    case vk::Shift:
+    case vk::Control:
+    case vk::Menu:
+        pendingKey.clear();
+        break;
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down: {
+        int code = 128 + (IsKeyDown(vk::Up) ? 1 : 0) + (IsKeyDown(vk::Down) ? 2 : 0) +
+                   (IsKeyDown(vk::Left) ? 4 : 0) + (IsKeyDown(vk::Right) ? 8 : 0);
+        pendingKey = std::string(1, static_cast<char>(code));
+        if ((code == 0x81 || code == 0x82) && !shiftHeld && !IsKeyDown(vk::Space) && programStarted)
+            ShowVirtualScreen();
+        if (!pendingKey.empty()) {
+            int withModifiers = static_cast<uint8_t>(pendingKey[0]);
+            if (IsKeyDown(vk::Shift)) withModifiers += 16;
+            if (IsKeyDown(vk::Space)) withModifiers += 32;
+            pendingKey = std::string(1, static_cast<char>(withModifiers));
+        }
+        break;
+    }
+    case vk::F4:
+        if (shift & Qt::AltModifier) {
+            guarded([] { SaveRam(); });
+            releaseSoundObjects();
+            endProcessNow();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::FormKeyPress(char character) {
+    keyChar = std::string(1, character);
+    if (brailleKeys) chordDots = ReadChord();
+}
+
+void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers) {
+    if (brailleKeys) {
+        keyChar = ChordToText(chordDots);
+        chordDots.clear();
+    }
+    if (key >= 32) pendingKey = keyChar;
+    keyChar.clear();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    TrackKeyEvent(keyEvent);
+    // Windows sends repeated key-downs and no releases while a key repeats.
+    if (event->type() == QEvent::KeyRelease && !IsRealKeyRelease(keyEvent)) return true;
+    const int key = VirtualKeyFromQt(keyEvent);
+    guarded([&] {
+        if (event->type() == QEvent::KeyPress) {
+            FormKeyDown(key, keyEvent->modifiers());
+            std::string text = KeyEventText(keyEvent);
+            if (text.empty() && (keyEvent->modifiers() & Qt::ControlModifier) && key >= 'A' && key <= 'Z')
+                text = std::string(1, static_cast<char>(key - 'A' + 1));
+            if (!text.empty()) FormKeyPress(text[0]);
+        } else {
+            FormKeyUp(key, keyEvent->modifiers());
+        }
+    });
+    // The screen memo is read-only; the window handles every key itself.
+    return key != vk::Tab;
+}

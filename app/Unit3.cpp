@@ -1,0 +1,127 @@
+#include "app/Unit3.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/Forms.h"
+#include "app/ResourceLocalizer.h"
+#include "app/Settings.h"
+#include "app/SharedFlags.h"
+#include "platform/cp1250.h"
+#include "runtime/Host.h"
+
+namespace {
+constexpr int kTextChangeApplies = 6;  // "Your changes will be applied after ..."
+constexpr int kTextOk = 7;
+constexpr int kTextCancel = 8;
+constexpr int kTextLanguage = 9;
+constexpr int kTextCaption = 10;
+
+QString ToQt(const std::string& cp1250) { return QString::fromUtf8(Cp1250ToUtf8(cp1250).c_str()); }
+
+// The caption as shown, with "&" marking the access key, and as read by a screen reader.
+QString AccessibleName(const std::string& cp1250) { return ToQt(cp1250).remove('&'); }
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+    setObjectName("Form3");
+    setFixedSize(481, 315);
+
+    languagergroup = new QGroupBox(this);
+    languagergroup->setObjectName("languagergroup");
+    languagergroup->setGeometry(136, 40, 185, 105);
+    new QVBoxLayout(languagergroup);
+    buttons_ = new QButtonGroup(this);
+    buttons_->setExclusive(true);
+    connect(buttons_, &QButtonGroup::idToggled, this, &TForm3::itemToggled);
+
+    okbitbtn = new QPushButton(this);
+    okbitbtn->setObjectName("okbitbtn");
+    okbitbtn->setGeometry(136, 184, 75, 25);
+    okbitbtn->setDefault(true);
+    connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    cancelbitbtn = new QPushButton(this);
+    cancelbitbtn->setObjectName("cancelbitbtn");
+    cancelbitbtn->setGeometry(248, 184, 75, 25);
+    connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormCreate();
+}
+
+void TForm3::FormCreate() {
+    for (const auto& [name, base] : TResourceLocalizer::ListLanguages()) {
+        auto* button = new QRadioButton(ToQt(name), languagergroup);
+        button->setAccessibleName(AccessibleName(name));
+        languagergroup->layout()->addWidget(button);
+        buttons_->addButton(button, static_cast<int>(items_.size()));
+        items_.push_back(button);
+        bases_.push_back(base);
+    }
+    setTabOrder(languagergroup, okbitbtn);
+    setTabOrder(okbitbtn, cancelbitbtn);
+    // Selecting the first item makes its language current for a moment; the stored
+    // language is then read again.
+    setItemIndex(0);
+    LoadLanguage();
+    setCaptions();
+}
+
+void TForm3::languagergroupClick() {
+    if (itemIndex_ < 0) return;
+    languageBase = bases_[itemIndex_];
+    setCaptions();
+}
+
+void TForm3::setItemIndex(int index) {
+    index = std::clamp(index, -1, itemCount() - 1);
+    if (index == itemIndex_) return;
+    if (index >= 0) {
+        items_[index]->setChecked(true);  // runs itemToggled, which records it and clicks
+        return;
+    }
+    // An exclusive group cannot be emptied by unchecking its checked button.
+    buttons_->setExclusive(false);
+    for (QRadioButton* button : items_) button->setChecked(false);
+    buttons_->setExclusive(true);
+    itemIndex_ = -1;
+}
+
+void TForm3::focusLanguageGroup() {
+    if (items_.empty()) {
+        languagergroup->setFocus();
+        return;
+    }
+    items_[std::max(itemIndex_, 0)]->setFocus();
+}
+
+void TForm3::setCaptions() {
+    setWindowTitle(ToQt(Text(kTextCaption)));
+    setAccessibleName(AccessibleName(Text(kTextCaption)));
+    languagergroup->setTitle(ToQt(Text(kTextLanguage)));
+    languagergroup->setAccessibleName(AccessibleName(Text(kTextLanguage)));
+    okbitbtn->setText(ToQt(Text(kTextOk)));
+    okbitbtn->setAccessibleName(AccessibleName(Text(kTextOk)));
+    cancelbitbtn->setText(ToQt(Text(kTextCancel)));
+    cancelbitbtn->setAccessibleName(AccessibleName(Text(kTextCancel)));
+}
+
+void TForm3::itemToggled(int index, bool checked) {
+    if (!checked || index == itemIndex_) return;
+    itemIndex_ = index;
+    languagergroupClick();
+}
+
+void RunEnvironmentCommand() {
+    TForm3& dialog = *Form3;
+    dialog.setItemIndex(languageBase / 1000 - 1);
+    const int remembered = dialog.itemIndex();
+    dialog.focusLanguageGroup();
+    if (dialog.exec() != QDialog::Accepted) return;
+    SaveLanguage();
+    if (dialog.itemIndex() != remembered) runtimeHost.shell->showMessage(Text(kTextChangeApplies));
+}

@@ -1,0 +1,333 @@
+#include "input/Unit2.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdlib>
+
+#include "app/KvError.h"
+#include "app/ResourceLocalizer.h"
+#include "app/SharedFlags.h"
+#include "app/Unit1.h"
+#include "input/Chords.h"
+#include "platform/KeyTable.h"
+#include "platform/QtKeys.h"
+#include "platform/cp1250.h"
+#include "review/VirtualScreen.h"
+#include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
+#include "speech/VoiceSelection.h"
+
+bool announceFocus = false;
+bool atEdge = false;
+
+namespace {
+
+constexpr int kTextOk = 7;            // "&OK"
+constexpr int kTextEnterData = 23;    // "Enter data"
+constexpr int kTextEmptyLine = 29;    // "empty line"
+constexpr int kTextExitProgram = 45;  // "E&xit program"
+constexpr int kEdgeClick = 2;
+constexpr int kModalCancel = 2;
+
+QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+std::string FromQt(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
+
+// A handler's error ends the handler and is shown in the error box.
+template <typename Handler>
+void RunHandler(Handler handler) {
+    try {
+        handler();
+    } catch (const KvError& error) {
+        ShowErrorBox(error.what());
+    }
+}
+
+std::string CharacterAt(const std::string& text, int position) {
+    return position >= 0 && position < static_cast<int>(text.size()) ? text.substr(position, 1) : std::string();
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    setObjectName("Form2");
+    setWindowTitle(ToQt(Utf8ToCp1250("Vlož data")));
+    move(248, 24);
+    resize(379, 71);
+
+    inputedit = new QLineEdit(this);
+    inputedit->setObjectName("inputedit");
+    inputedit->setGeometry(8, 16, 153, 21);
+
+    Enterbitbtn = new QPushButton(this);
+    Enterbitbtn->setObjectName("Enterbitbtn");
+    Enterbitbtn->setGeometry(176, 16, 75, 25);
+    Enterbitbtn->setDefault(true);
+
+    exitprogrambtn = new QPushButton(ToQt(Utf8ToCp1250("Ukončit program")), this);
+    exitprogrambtn->setObjectName("exitprogrambtn");
+    exitprogrambtn->setGeometry(264, 16, 97, 25);
+
+    setTabOrder(inputedit, Enterbitbtn);
+    setTabOrder(Enterbitbtn, exitprogrambtn);
+    for (QWidget* control : {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn),
+                             static_cast<QWidget*>(exitprogrambtn)})
+        control->installEventFilter(this);
+
+    connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exitprogrambtn, &QPushButton::clicked, this, [this] { RunHandler([this] { exitprogrambtnClick(); }); });
+
+    FormCreate();
+}
+
+void TForm2::FormCreate() {
+    setWindowTitle(ToQt(Text(kTextEnterData)));
+    Enterbitbtn->setText(ToQt(Text(kTextOk)));
+    exitprogrambtn->setText(ToQt(Text(kTextExitProgram)));
+    savedPrefix.clear();
+
+    setAccessibleName(windowTitle());
+    inputedit->setAccessibleName(windowTitle());
+    Enterbitbtn->setAccessibleName(Enterbitbtn->text().remove('&'));
+    exitprogrambtn->setAccessibleName(exitprogrambtn->text().remove('&'));
+}
+
+// ---- focus ----
+
+void TForm2::inputeditEnter() {
+    currentPrefix.clear();
+    if (!announceFocus) {
+        announceFocus = true;
+        return;
+    }
+    StopSpeech();
+    const std::string text = editText();
+    SpeakWait(text.empty() ? Text(kTextEmptyLine) : text);
+}
+
+void TForm2::EnterbitbtnEnter() {
+    StopSpeech();
+    announceFocus = true;
+    SpeakWait(FromQt(Enterbitbtn->text()));
+}
+
+void TForm2::exitprogrambtnEnter() {
+    StopSpeech();
+    announceFocus = true;
+    SpeakWait(FromQt(exitprogrambtn->text()));
+}
+
+void TForm2::FormClose() {
+    announceFocus = false;
+    currentPrefix.clear();
+}
+
+void TForm2::controlEntered(QWidget* control) {
+    if (control == enteredControl_) return;
+    enteredControl_ = control;
+    if (control == inputedit)
+        RunHandler([this] { inputeditEnter(); });
+    else if (control == Enterbitbtn)
+        RunHandler([this] { EnterbitbtnEnter(); });
+    else if (control == exitprogrambtn)
+        RunHandler([this] { exitprogrambtnEnter(); });
+}
+
+void TForm2::done(int result) {
+    FormClose();
+    enteredControl_ = nullptr;
+    QDialog::done(result);
+}
+
+// ---- keys ----
+
+void TForm2::inputeditKeyDown(int key, Qt::KeyboardModifiers shift) {
+    StopSpeech();
+    const bool alt = shift.testFlag(Qt::AltModifier);
+    const std::string text = editText();
+    const int caret = caretPosition();
+    if (key == vk::Back) {
+        Click(kEdgeClick);
+        if (caret > 0)
+            SpeakKey(CharacterAt(text, caret - 1));  // the character about to be deleted
+        else
+            Beep();
+    } else if (key == vk::Delete) {
+        Click(kEdgeClick);
+        if (caret < static_cast<int>(text.size()))
+            SpeakKey(CharacterAt(text, caret));
+        else
+            Beep();
+    } else if (key == vk::Up && alt) {
+        SpeakWait(text.empty() ? Text(kTextEmptyLine) : text);
+    } else if (!brailleKeys) {
+        SpeakKey(KeyToChar(key));
+    }
+    if ((key == vk::Up || key == vk::Down) && !alt) ShowVirtualScreen();
+    if (key == vk::F4 && alt) {
+        SaveRam();
+        endProgram();
+    }
+}
+
+bool TForm2::inputeditKeyPress(char character) {
+    if (!brailleKeys) return true;
+    // The preview: the cell of the dot keys held so far, spoken from the committed prefix.
+    chordDots.clear();
+    const bool keep = static_cast<unsigned char>(character) < 32;  // Backspace and the like still edit
+    chordDots = ReadChord();
+    currentPrefix = savedPrefix;
+    const std::string cell = ChordToText(chordDots);
+    if (!cell.empty()) SpeakKey(cell.substr(0, 1));
+    return keep;
+}
+
+void TForm2::inputeditKeyUp(int key, Qt::KeyboardModifiers shift) {
+    if (brailleKeys) {
+        // The commit: the first release of a chord inserts its cell.
+        currentPrefix = savedPrefix;
+        const std::string cell = ChordToText(chordDots);
+        savedPrefix = currentPrefix;
+        chordDots.clear();
+        if (!cell.empty()) insertAtCaret(cell);
+    }
+    const std::string text = editText();
+    const int caret = caretPosition();
+    const int length = static_cast<int>(text.size());
+    const bool ctrl = shift.testFlag(Qt::ControlModifier);
+    switch (key) {
+        case vk::Left:
+            if (text.empty())
+                atEdge = true;
+            else if (ctrl)
+                readWord(text, caret);
+            else
+                SpeakKey(CharacterAt(text, caret));
+            if (caret > 0)
+                atEdge = false;
+            else if (!atEdge)
+                atEdge = true;
+            else
+                Beep();
+            break;
+        case vk::Right:
+            if (caret < length) {
+                if (ctrl) {
+                    readWord(text, caret);
+                } else {
+                    atEdge = false;
+                    SpeakKey(CharacterAt(text, caret));
+                }
+            } else {
+                Click(kEdgeClick);
+                if (atEdge)
+                    Beep();
+                else
+                    atEdge = true;
+            }
+            break;
+        case vk::Home:
+            SpeakKey(CharacterAt(text, caret));
+            break;
+        case vk::End:
+            Click(kEdgeClick);
+            Beep();
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm2::readWord(const std::string& text, int caret) {
+    std::string word;
+    for (std::size_t i = caret; i < text.size(); ++i) {
+        if (wordDelimiters.find(text[i]) != std::string::npos) break;
+        word += text[i];
+    }
+    if (!word.empty()) SpeakWait(word);
+}
+
+void TForm2::insertAtCaret(const std::string& text) {
+    // At the selection's start, without replacing the selection; the caret ends after it.
+    const int position = inputedit->hasSelectedText() ? inputedit->selectionStart() : inputedit->cursorPosition();
+    inputedit->deselect();
+    inputedit->setCursorPosition(position);
+    inputedit->insert(ToQt(text));
+}
+
+void TForm2::exitprogrambtnClick() {
+    SaveRam();
+    endProgram();
+}
+
+void TForm2::endProgram() {
+    if (runtimeHost.shell) runtimeHost.shell->endProcess();
+    std::_Exit(0);
+}
+
+// ---- the edit box ----
+
+void TForm2::setEditText(const std::string& text) { inputedit->setText(ToQt(text)); }
+
+std::string TForm2::editText() const { return FromQt(inputedit->text()); }
+
+int TForm2::caretPosition() const {
+    const int position = inputedit->hasSelectedText() ? inputedit->selectionStart() : inputedit->cursorPosition();
+    // Counted in Windows-1250 characters, one per character whatever its UTF-16 length.
+    return static_cast<int>(FromQt(inputedit->text().left(position)).size());
+}
+
+void TForm2::activateEdit() { inputedit->setFocus(); }
+
+int TForm2::showModal() { return exec() == QDialog::Accepted ? 1 : kModalCancel; }
+
+// ---- events ----
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    const bool ownControl = watched == inputedit || watched == Enterbitbtn || watched == exitprogrambtn;
+    if (!ownControl) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        controlEntered(static_cast<QWidget*>(watched));
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    TrackKeyEvent(keyEvent);  // on the buttons too, so that no key stays down in the table
+    if (watched != inputedit) return false;
+    const int key = VirtualKeyFromQt(keyEvent);
+    if (event->type() == QEvent::KeyRelease) {
+        // The edit box has already moved the caret for this key.
+        if (IsRealKeyRelease(keyEvent)) RunHandler([&] { inputeditKeyUp(key, keyEvent->modifiers()); });
+        return false;
+    }
+    // Enter presses the default button and Tab moves the focus: dialog keys that the edit
+    // box's handlers never see.
+    if (key == vk::Return || key == vk::Tab) return false;
+    bool keep = true;
+    RunHandler([&] { inputeditKeyDown(key, keyEvent->modifiers()); });
+    const std::string character = KeyEventText(keyEvent);
+    if (!character.empty()) RunHandler([&] { keep = inputeditKeyPress(character[0]); });
+    return !keep;  // a cancelled character never reaches the edit box
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // There is no Cancel button: Escape closes nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // The window manager takes Alt+F4 before the edit box sees F4 and asks to close the
+    // window instead; in the edit box that key ends the program, as it does there.
+    if (event->spontaneous() && IsKeyDown(vk::Menu) && inputedit->hasFocus()) {
+        RunHandler([this] { inputeditKeyDown(vk::F4, Qt::AltModifier); });
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

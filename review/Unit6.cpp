@@ -1,0 +1,217 @@
+#include "review/Unit6.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "app/Forms.h"
+#include "app/ResourceLocalizer.h"
+#include "app/SharedFlags.h"
+#include "platform/KeyTable.h"
+#include "platform/QtKeys.h"
+#include "platform/cp1250.h"
+#include "review/VirtualScreen.h"
+#include "runtime/Host.h"
+#include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
+#include "speech/VoiceSelection.h"
+
+bool reviewAtEdge = false;
+
+namespace {
+
+constexpr double kReviewDisabledAddress = 50730;
+constexpr int kTextScreen = 26;       // "Screen"
+constexpr int kTextClose = 17;        // "&Close"
+constexpr int kTextEmptyLine = 29;    // "empty line"
+constexpr int kTextEndOfScreen = 30;  // "end of screen"
+constexpr int kTextLine = 31;         // "line"
+constexpr int kTextColumn = 32;       // "column"
+constexpr int kEdgeClick = 16;
+
+// The two notes of the opening and closing signal.
+void ReviewSignal() { PlaySound({300, 450}, 100, 5); }
+
+QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+
+}  // namespace
+
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+    resize(511, 381);
+    move(242, 119);
+
+    virtualscrmemo = new QPlainTextEdit(this);
+    virtualscrmemo->setObjectName("virtualscrmemo");
+    virtualscrmemo->setGeometry(0, 0, 500, 304);
+    virtualscrmemo->setReadOnly(true);
+    // Keyboard navigation stays on in read-only mode, so the caret moves as in an editor.
+    virtualscrmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    // One screen line is one memo line, so line and column always match the screen.
+    virtualscrmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    virtualscrmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    virtualscrmemo->setTabChangesFocus(true);
+    virtualscrmemo->installEventFilter(this);
+
+    closebitbtn = new QPushButton(this);
+    closebitbtn->setObjectName("closebitbtn");
+    closebitbtn->setGeometry(208, 320, 75, 25);
+    closebitbtn->setDefault(true);
+    closebitbtn->setAutoDefault(false);
+    closebitbtn->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    connect(closebitbtn, &QPushButton::clicked, this, &TForm6::reject);
+
+    FormCreate();
+}
+
+void TForm6::FormCreate() {
+    const QString screen = ToQt(Text(kTextScreen));
+    setWindowTitle(screen);
+    closebitbtn->setText(ToQt(Text(kTextClose)));
+    virtualscrmemo->setAccessibleName(screen);
+    closebitbtn->setAccessibleName(closebitbtn->text().remove('&'));
+}
+
+void TForm6::reject() { done(kModalCancel); }
+
+void TForm6::setScreenText(const std::string& text) {
+    text_ = text;
+    lines_.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text_.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines_.push_back(text_.substr(start));
+            break;
+        }
+        lines_.push_back(text_.substr(start, end - start));
+        start = end + 2;
+    }
+    QStringList qtLines;
+    for (const std::string& line : lines_) qtLines << ToQt(line);
+    virtualscrmemo->setPlainText(qtLines.join('\n'));
+    virtualscrmemo->moveCursor(QTextCursor::Start);
+}
+
+int TForm6::caretPosition() const {
+    const int position = virtualscrmemo->textCursor().selectionStart();
+    // Every line break before the caret counts two characters here and one in the memo.
+    return position + virtualscrmemo->document()->findBlock(position).blockNumber();
+}
+
+int TForm6::lineFromChar(int position) const {
+    int lineStart = 0;
+    for (int line = 0; line < static_cast<int>(lines_.size()); ++line) {
+        const int next = lineStart + static_cast<int>(lines_[line].size()) + 2;
+        if (position < next) return line;
+        lineStart = next;
+    }
+    return lines_.empty() ? 0 : static_cast<int>(lines_.size()) - 1;
+}
+
+int TForm6::memoLineCount() const {
+    int count = static_cast<int>(lines_.size());
+    if (count > 0 && lines_.back().empty()) --count;
+    return count;
+}
+
+std::string TForm6::lineText(int line) const {
+    if (line < 0 || line >= static_cast<int>(lines_.size())) return {};
+    return lines_[line];
+}
+
+void TForm6::edgeTest(bool inside) {
+    if (inside) {
+        reviewAtEdge = false;
+    } else if (!reviewAtEdge) {
+        reviewAtEdge = true;
+    } else {
+        Click(kEdgeClick);
+    }
+}
+
+void TForm6::virtualscrmemoKeyDown(int key, Qt::KeyboardModifiers) {
+    if (voiceSelected) {
+        StopSpeech();
+        if (key == vk::F2) {
+            const int position = caretPosition();
+            const int line = lineFromChar(position);
+            int column;
+            if (line == 0) {
+                column = position + 1;
+            } else {
+                int before = 0;
+                for (int i = 0; i < line; ++i) before += static_cast<int>(lineText(i).size()) + 2;
+                column = position - before + 1;
+            }
+            SpeakWait(Text(kTextLine) + " " + std::to_string(line + 1) + ", " + Text(kTextColumn) + " " +
+                      std::to_string(column));
+        }
+    }
+    if (key == vk::Escape) done(kModalCancel);
+}
+
+void TForm6::virtualscrmemoKeyUp(int key, Qt::KeyboardModifiers shift) {
+    if (!voiceSelected) return;
+    const int position = caretPosition();
+    const int line = lineFromChar(position);
+
+    if (key == vk::Up || key == vk::Down) {
+        edgeTest(line > 0 && line < memoLineCount());
+        const std::string text = lineText(line);
+        SpeakWait(text.empty() ? Text(kTextEmptyLine) : text);
+        return;
+    }
+    if (key != vk::Left && key != vk::Right && key != vk::Home && key != vk::End) return;
+
+    edgeTest(position > 0 && position != static_cast<int>(text_.size()));
+    if (text_.empty()) return;
+    const bool ctrl = shift.testFlag(Qt::ControlModifier);
+    if (!ctrl) {
+        if (position < static_cast<int>(text_.size())) SpeakKey(std::string(1, text_[position]));
+        return;
+    }
+    if (key == vk::Left || key == vk::Right) {
+        std::string word;
+        for (std::size_t i = position; i < text_.size(); ++i) {
+            if (wordDelimiters.find(text_[i]) != std::string::npos) break;
+            word += text_[i];
+        }
+        if (!word.empty()) SpeakWait(word);
+    }
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != virtualscrmemo) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        TrackKeyEvent(keyEvent);
+        const int key = VirtualKeyFromQt(keyEvent);
+        virtualscrmemoKeyDown(key, keyEvent->modifiers());
+        // Escape has closed the window; Enter belongs to the memo, which ignores it.
+        if (key == vk::Escape || key == vk::Return) return true;
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        TrackKeyEvent(keyEvent);
+        // A held key repeats its press only: its one release comes when it is let go.
+        if (IsRealKeyRelease(keyEvent)) virtualscrmemoKeyUp(VirtualKeyFromQt(keyEvent), keyEvent->modifiers());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowVirtualScreen() {
+    if (Peek(kReviewDisabledAddress) == 1) return;
+    pendingKey.clear();
+    if (!Form6) return;
+    Form6->virtualscrmemo->setFocus();
+    Form6->setScreenText(runtimeHost.screen ? runtimeHost.screen->text() : std::string());
+    ReviewSignal();
+    Speak(Text(kTextScreen));
+    if (Form6->exec() == TForm6::kModalCancel) {
+        ReviewSignal();
+        SpeakWait(Text(kTextEndOfScreen));
+    }
+}

@@ -1,0 +1,348 @@
+#include "speech/Unit4.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "app/Forms.h"
+#include "app/KvError.h"
+#include "app/ResourceLocalizer.h"
+#include "app/Settings.h"
+#include "app/SharedFlags.h"
+#include "app/Unit1.h"
+#include "platform/cp1250.h"
+#include "runtime/Host.h"
+#include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
+#include "speech/TTSVar.h"
+#include "speech/VoiceSelection.h"
+
+bool voiceDialogAnnounced = false;
+std::function<std::string()> mainWindowCaption;
+
+namespace {
+
+constexpr int kTextVoiceSettings = 11;
+constexpr int kTextVoices = 12;
+constexpr int kTextPitch = 13;
+constexpr int kTextSpeed = 14;
+constexpr int kTextVolume = 15;
+constexpr int kTextChooseVoice = 16;
+constexpr int kTextClose = 17;
+constexpr int kTextVoiceOff = 18;
+constexpr int kTextVoiceSelected = 19;
+
+constexpr int kTrackBarPageSize = 2;
+const char* const kWordDelimiters = "\r ,";
+
+QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
+
+// The caption as a screen reader names the control: without the access key mark.
+QString AccessibleName(const std::string& caption) { return ToQt(caption).remove('&'); }
+
+// A handler's error ends the handler and is shown in the error box.
+template <typename Handler>
+void RunHandler(Handler handler) {
+    try {
+        handler();
+    } catch (const KvError& error) {
+        ShowErrorBox(error.what());
+    }
+}
+
+void ShowTrackBar(QSlider* slider, QLabel* label, const TrackBar& model, bool labelEnabled) {
+    slider->setRange(model.min, model.max);
+    slider->setValue(model.position);
+    slider->setTickInterval(model.frequency);
+    slider->setEnabled(model.enabled);
+    label->setEnabled(labelEnabled);
+}
+
+}  // namespace
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+    setObjectName("Form4");
+    setWindowTitle(ToQt(Utf8ToCp1250("Nastavení hlasu")));
+    resize(521, 388);
+    move(192, 107);
+
+    voicelist = new QListWidget(this);
+    voicelist->setObjectName("voicelist");
+    voicelist->setGeometry(80, 64, 121, 97);
+
+    voicestatic = new QLabel(this);
+    voicestatic->setObjectName("voicestatic");
+    voicestatic->setGeometry(80, 48, 30, 17);
+    voicestatic->setBuddy(voicelist);
+
+    auto makeTrackBar = [this](const char* name, int top) {
+        auto* slider = new QSlider(Qt::Horizontal, this);
+        slider->setObjectName(name);
+        slider->setGeometry(256, top, 150, 45);
+        slider->setRange(0, 10);
+        slider->setValue(0);
+        slider->setTickInterval(1);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setSingleStep(1);
+        slider->setPageStep(kTrackBarPageSize);
+        slider->setFocusPolicy(Qt::StrongFocus);
+        slider->setEnabled(false);
+        return slider;
+    };
+    auto makeLabel = [this](const char* name, int top, int width, QWidget* buddy) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setGeometry(256, top, width, 17);
+        label->setBuddy(buddy);
+        label->setEnabled(false);
+        return label;
+    };
+    pitchtb = makeTrackBar("pitchtb", 64);
+    pitchstatic = makeLabel("pitchstatic", 48, 33, pitchtb);
+    speedtb = makeTrackBar("speedtb", 121);
+    speedstatic = makeLabel("speedstatic", 104, 45, speedtb);
+    volumetb = makeTrackBar("volumetb", 184);
+    volumestatic = makeLabel("volumestatic", 168, 44, volumetb);
+
+    vyberhlasbitbtn = new QPushButton(this);
+    vyberhlasbitbtn->setObjectName("vyberhlasbitbtn");
+    vyberhlasbitbtn->setGeometry(80, 256, 105, 25);
+    vyberhlasbitbtn->setDefault(true);
+    connect(vyberhlasbitbtn, &QPushButton::clicked, this, [this] { done(kModalOk); });
+
+    closebitbtn = new QPushButton(this);
+    closebitbtn->setObjectName("closebitbtn");
+    closebitbtn->setGeometry(264, 256, 75, 25);
+    connect(closebitbtn, &QPushButton::clicked, this, &TForm4::reject);
+
+    setTabOrder(voicelist, pitchtb);
+    setTabOrder(pitchtb, speedtb);
+    setTabOrder(speedtb, volumetb);
+    setTabOrder(volumetb, vyberhlasbitbtn);
+    setTabOrder(vyberhlasbitbtn, closebitbtn);
+
+    for (QWidget* control : {static_cast<QWidget*>(voicelist), static_cast<QWidget*>(pitchtb),
+                             static_cast<QWidget*>(speedtb), static_cast<QWidget*>(volumetb),
+                             static_cast<QWidget*>(vyberhlasbitbtn), static_cast<QWidget*>(closebitbtn)})
+        control->installEventFilter(this);
+
+    // The widgets edit the model; the model's handlers do the work.
+    connect(voicelist, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (refreshing_) return;
+        voiceControls.itemIndex = row;
+        RunHandler(voicelistClick);
+    });
+    auto follow = [this](QSlider* slider, TrackBar& model) {
+        connect(slider, &QSlider::valueChanged, this, [this, &model](int value) {
+            if (refreshing_) return;
+            RunHandler([&] { model.SetPosition(value); });
+        });
+    };
+    follow(pitchtb, voiceControls.pitchtb);
+    follow(speedtb, voiceControls.speedtb);
+    follow(volumetb, voiceControls.volumetb);
+    voiceControls.changed = [this] { refreshControls(); };
+
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm4::~TForm4() {
+    voiceControls.changed = nullptr;
+    voiceControls.dialogActive = false;
+}
+
+void TForm4::FormCreate() {
+    // 1. The SAPI 5 voice connects on its first use.
+    if (!createSpVoice) throw KvError("The SAPI 5 voice is not available");
+    voice5 = createSpVoice();
+    voice5->OnStartStream = voice5StartStream;
+    voice5->OnEndStream = voice5EndStream;
+    voice5->SetEventInterests(SVEAllEvents);
+
+    // 2. The SAPI 4 notification sink.
+    notifySink = std::make_shared<TTTSNotifySink>();
+
+    // 3. Captions.
+    setWindowTitle(ToQt(Text(kTextVoiceSettings)));
+    voiceCaption_ = Text(kTextVoices);
+    pitchCaption_ = Text(kTextPitch);
+    speedCaption_ = Text(kTextSpeed);
+    volumeCaption_ = Text(kTextVolume);
+    okCaption_ = Text(kTextChooseVoice);
+    closeCaption_ = Text(kTextClose);
+    const std::pair<QLabel*, const std::string*> labels[] = {{voicestatic, &voiceCaption_},
+                                                             {pitchstatic, &pitchCaption_},
+                                                             {speedstatic, &speedCaption_},
+                                                             {volumestatic, &volumeCaption_}};
+    for (const auto& [label, caption] : labels) {
+        label->setText(ToQt(*caption));
+        label->adjustSize();  // labels size themselves to their caption
+        label->setAccessibleName(AccessibleName(*caption));
+        label->buddy()->setAccessibleName(AccessibleName(*caption));
+    }
+    vyberhlasbitbtn->setText(ToQt(okCaption_));
+    vyberhlasbitbtn->setAccessibleName(AccessibleName(okCaption_));
+    closebitbtn->setText(ToQt(closeCaption_));
+    closebitbtn->setAccessibleName(AccessibleName(closeCaption_));
+    setAccessibleName(ToQt(Text(kTextVoiceSettings)));
+
+    // 4-5. The SAPI 4 voices, when speech is allowed.
+    voiceAllowed = ReadIniBool("voice", "voiceallowed", true);
+    if (voiceAllowed) EnumerateVoices();
+
+    // 6.
+    wordDelimiters = kWordDelimiters;
+}
+
+std::string TForm4::selectedVoice() const {
+    const int index = voiceControls.itemIndex;
+    if (index < 0 || index >= static_cast<int>(voiceControls.voicelist.size())) return {};
+    return voiceControls.voicelist[index];
+}
+
+void TForm4::FormActivate() {
+    SpeakWait(Text(kTextVoiceSettings));
+    // The "&" of the caption goes to the engine with it. Without voices only the caption.
+    const std::string voice = selectedVoice();
+    SpeakWait(voice.empty() ? voiceCaption_ : voiceCaption_ + " " + voice);
+    voiceDialogAnnounced = true;
+}
+
+void TForm4::FormClose() { voiceDialogAnnounced = false; }
+
+void TForm4::silence() {
+    if (voiceControls.dialogActive && ttsCentral) CheckResult(ttsCentral->AudioReset());
+}
+
+void TForm4::voicelistEnter() {
+    // The focus the list takes as the window opens stays silent: the opening says it all.
+    if (!voiceDialogAnnounced) return;
+    silence();
+    const std::string voice = selectedVoice();
+    SpeakWait(voice.empty() ? voiceCaption_ : voiceCaption_ + " " + voice);
+}
+
+void TForm4::announceLevel(const std::string& caption, int position) {
+    silence();
+    SpeakWait(caption + " " + std::to_string(position));
+}
+
+void TForm4::pitchtbEnter() { announceLevel(pitchCaption_, voiceControls.pitchtb.position); }
+
+void TForm4::speedtbEnter() { announceLevel(speedCaption_, voiceControls.speedtb.position); }
+
+void TForm4::volumetbEnter() { announceLevel(volumeCaption_, voiceControls.volumetb.position); }
+
+void TForm4::vyberhlasbitbtnEnter() {
+    silence();
+    SpeakWait(okCaption_);
+}
+
+void TForm4::closebitbtnEnter() {
+    silence();
+    SpeakWait(closeCaption_);
+}
+
+void TForm4::refreshControls() {
+    refreshing_ = true;
+    const QSignalBlocker blockList(voicelist);
+    const auto& names = voiceControls.voicelist;
+    bool same = voicelist->count() == static_cast<int>(names.size());
+    for (int i = 0; same && i < voicelist->count(); ++i) same = voicelist->item(i)->text() == ToQt(names[i]);
+    if (!same) {
+        voicelist->clear();
+        for (const auto& name : names) voicelist->addItem(ToQt(name));
+    }
+    voicelist->setCurrentRow(voiceControls.itemIndex);
+
+    const QSignalBlocker blockPitch(pitchtb), blockSpeed(speedtb), blockVolume(volumetb);
+    ShowTrackBar(pitchtb, pitchstatic, voiceControls.pitchtb, voiceControls.pitchstaticEnabled);
+    ShowTrackBar(speedtb, speedstatic, voiceControls.speedtb, voiceControls.speedstaticEnabled);
+    ShowTrackBar(volumetb, volumestatic, voiceControls.volumetb, voiceControls.volumestaticEnabled);
+    refreshing_ = false;
+}
+
+void TForm4::reject() { done(kModalCancel); }
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        // Focus that comes back with the window (or after a popup) is not a move between
+        // controls: the window's activation speaks instead.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == voicelist) RunHandler([this] { voicelistEnter(); });
+            else if (watched == pitchtb) RunHandler([this] { pitchtbEnter(); });
+            else if (watched == speedtb) RunHandler([this] { speedtbEnter(); });
+            else if (watched == volumetb) RunHandler([this] { volumetbEnter(); });
+            else if (watched == vyberhlasbitbtn) RunHandler([this] { vyberhlasbitbtnEnter(); });
+            else if (watched == closebitbtn) RunHandler([this] { closebitbtnEnter(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm4::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    const bool active = isVisible() && isActiveWindow();
+    const bool activated = active && !voiceControls.dialogActive;
+    voiceControls.dialogActive = active;
+    if (activated) {
+        // After the focus has settled in the window, so that the list's first focus stays
+        // silent and the opening announcement comes last.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && isActiveWindow()) RunHandler([this] { FormActivate(); });
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TForm4::hideEvent(QHideEvent* event) {
+    voiceControls.dialogActive = false;
+    FormClose();
+    QDialog::hideEvent(event);
+}
+
+void RunVoiceCommand() {
+    if (!voiceAllowed) {
+        runtimeHost.shell->showMessage(Text(kTextVoiceOff));
+        return;
+    }
+    // Nothing connected and nothing stored: connect and store the preselected voice. A voice
+    // already stored is left for LoadVoiceSettings to connect, with its levels, rather than
+    // overwritten by the preselection.
+    if (!voiceSelected && ReadIniString("Voice", "person", "").empty()) {
+        SelectVoice();
+        SaveVoiceSettings();
+    }
+    LoadVoiceSettings();
+    if (!Form4) return;
+    Form4->voicelist->setFocus();
+    if (Form4->exec() == TForm4::kModalOk) {
+        SaveVoiceSettings();
+        LoadVoiceSettings();
+        SpeakWait(Text(kTextVoiceSelected));
+    } else {
+        // Nothing is stored; level changes stay on the voice until the settings load again.
+        SpeakWait(mainWindowCaption ? mainWindowCaption() : std::string());
+    }
+}
+
+void RunSapi5Command(bool& checked, const std::function<void(bool)>& setVoiceMenuEnabled) {
+    checked = !checked;
+    useSapi5 = checked;
+    voiceSelected = checked;
+    if (setVoiceMenuEnabled) setVoiceMenuEnabled(!checked);
+    WriteIniBool("Voice", "SAPI5", checked);
+    // Rising when switched on, falling when switched off.
+    const double first = checked ? 400 : 600;
+    const double second = checked ? 600 : 400;
+    PlaySound({first}, 50, 3);
+    PlaySound({second}, 50, 3);
+}

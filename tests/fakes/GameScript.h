@@ -1,0 +1,310 @@
+#pragma once
+// A scenario driver for the dance memory game. Keys for the key waits and answers for the
+// input dialog go in; one timeline of what the game said, played and was given comes out.
+//
+//     FakeHost host;
+//     FakeSpeech speech(host.pump);
+//     speech.connectSapi4();
+//     GameScript script(host, speech);
+//     script.keys = {" ", " "};                           // start at once, then stop
+//     script.answers = {Answer::Typed("x")};              // a wrong first answer
+//     script.run();                                       // kvtprogMain()
+//     EXPECT_EQ(script.said(), ...);
+//
+// Timeline lines (UTF-8):
+//   say <text>                     a text handed to the speech engine
+//   sound snd10 12800Hz 140ms      one SOUND; several notes as "snd15 19200Hz + snd25 28800Hz"
+//   beep, click 19, click 6        BEEP and CLICK
+//   key " "                        a scripted key reaching the one-key buffer
+//   input <text> / input closed    an answer typed into the dialog / the dialog closed
+//
+// A key wait starts with click 19 (so the Kvatra sounds must be on): the driver then delivers
+// the next scripted key (by
+// default as a pump event that fills `pendingKey`, which the game's next InKey takes).
+// Answers are literal lines, a closed dialog, the couple being asked (read off the couples
+// the game spoke after "na zábave tancovali:"), or a function of that couple. When the
+// answers run out, `moreAnswers` (if set) supplies the next ones.
+//
+// The answer source can be swapped: set `dialog` to another InputDialogPort (the real input
+// dialog) and `typeAnswer` to something that types the line into it while it is shown.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/cp1250.h"
+#include "runtime/Host.h"
+#include "runtime/kvtcommands.h"
+#include "program/kvtprog.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
+
+namespace game {
+
+// A scenario asked for a key or an answer it does not have, or polled without end.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The names of the game as data (UTF-8), to recognise a couple in what was spoken.
+inline const std::vector<std::string> kBoyNames = {
+    "adam ",   "braňo ",  "cyril ", "dušan ",   "emil ",   "filip ",  "gusto ",
+    "hubert ", "ivan ",   "jozef ", "karol ",   "laco ",   "milan ",  "norbert ",
+    "ondrej ", "peter ",  "rudo ",  "stano ",   "tomáš ",  "vlado ",  "zdeno "};
+inline const std::vector<std::string> kGirlNames = {
+    "s alenou",    "s boženou",  "s cecíliou",   "s darinou",  "s evou",     "s františkou",
+    "s gabikou",   "s helenou",  "s ivetou",     "s jarmilou", "s katarínou", "s lujzou",
+    "s máriou",    "s natašou",  "s olgou",      "s pavlou",   "s renatou",  "so svetlanou",
+    "s tamarou",   "s vierou",   "so zuzanou"};
+// Whether a UTF-8 text is one boy's name directly followed by one girl's entry.
+inline bool IsCouple(const std::string& text) {
+    for (const auto& boy : kBoyNames) {
+        if (text.rfind(boy, 0) != 0) continue;
+        const std::string rest = text.substr(boy.size());
+        for (const auto& girl : kGirlNames)
+            if (rest == girl) return true;
+    }
+    return false;
+}
+
+struct Answer {
+    enum class Kind { Typed, Closed, Couple, FromCouple };
+    Kind kind = Kind::Typed;
+    std::string text;                                    // UTF-8, Typed
+    std::function<std::string(const std::string&)> make; // FromCouple: couple -> line (UTF-8)
+
+    static Answer Typed(std::string utf8) { return {Kind::Typed, std::move(utf8), {}}; }
+    static Answer Closed() { return {Kind::Closed, {}, {}}; }
+    // The couple being asked, exactly as the game showed it.
+    static Answer Correct() { return {Kind::Couple, {}, {}}; }
+    static Answer From(std::function<std::string(const std::string&)> make) {
+        return {Kind::FromCouple, {}, std::move(make)};
+    }
+};
+
+class GameScript : private WaveBank, private SoundTimer, private InputDialogPort {
+public:
+    // Scripted input.
+    std::deque<std::string> keys;      // one key per key wait (Windows-1250 bytes)
+    std::deque<Answer> answers;        // one per question
+    std::function<std::optional<Answer>()> moreAnswers;
+
+    // Swappable delivery. deliverKey: the default queues a pump event that fills pendingKey.
+    std::function<void(const std::string&)> deliverKey;
+    // Another input dialog (the real one) and how to type a line into it while it is shown;
+    // `ok` false means close it without OK.
+    InputDialogPort* dialog = nullptr;
+    std::function<void(const std::string& cp1250, bool ok)> typeAnswer;
+
+    // Output.
+    std::vector<std::string> timeline;
+    // The screen (UTF-8, trailing blanks removed) at the start of each key wait.
+    std::vector<std::vector<std::string>> keyWaitScreens;
+    // The couples of the latest showing, in order (UTF-8).
+    std::vector<std::string> shownCouples;
+    int answersGiven = 0;
+
+    GameScript(FakeHost& host, FakeSpeech& speech) : host_(host), speech_(speech) {
+        runtimeHost.waves = this;
+        runtimeHost.timer = this;
+        runtimeHost.inputDialog = this;
+        speechSeen_ = speech_.log().size();
+        deliverKey = [this](const std::string& key) {
+            host_.pump.events.push_back([this, key] {
+                pendingKey = key;
+                add("key \"" + Cp1250ToUtf8(key) + "\"");
+            });
+        };
+    }
+    ~GameScript() override {
+        runtimeHost.waves = &host_.waves;
+        runtimeHost.timer = &host_.timer;
+        runtimeHost.inputDialog = &host_.inputDialog;
+    }
+    GameScript(const GameScript&) = delete;
+    GameScript& operator=(const GameScript&) = delete;
+
+    void run() {
+        try {
+            kvtprogMain();
+        } catch (...) {
+            syncSpeech();
+            throw;
+        }
+        syncSpeech();
+    }
+
+    // Timeline lines that start with `prefix`, with the prefix removed.
+    std::vector<std::string> only(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& line : timeline)
+            if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+        return out;
+    }
+    std::vector<std::string> said() const { return only("say "); }
+
+    // The screen now, UTF-8, trailing blanks removed.
+    std::vector<std::string> screen() const { return Screen(host_.screen); }
+    static std::vector<std::string> Screen(const FakeScreen& memo) {
+        std::vector<std::string> out;
+        for (int i = 0; i < memo.lineCount(); ++i) out.push_back(Cp1250ToUtf8(memo.trimmed(i)));
+        return out;
+    }
+
+private:
+    // ---- the timeline ----
+    void add(const std::string& line) {
+        syncSpeech();
+        timeline.push_back(line);
+    }
+    void syncSpeech() {
+        const auto& log = speech_.log();
+        for (; speechSeen_ < log.size(); ++speechSeen_) {
+            const std::string& entry = log[speechSeen_];
+            std::string text;
+            if (entry.rfind("TextData ", 0) == 0) {
+                text = entry.substr(9);
+            } else if (entry.rfind("SpVoice.Speak ", 0) == 0) {
+                const std::size_t blank = entry.find(' ', 14);
+                if (blank == std::string::npos) continue;  // a purge with no text
+                text = entry.substr(blank + 1);
+            } else {
+                continue;
+            }
+            const std::string utf8 = Cp1250ToUtf8(text);
+            timeline.push_back("say " + utf8);
+            if (utf8 == "na zábave tancovali:") {
+                shownCouples.clear();
+                showing_ = true;
+                question_ = 0;
+            } else if (showing_ && IsCouple(utf8)) {
+                shownCouples.push_back(utf8);
+            }
+        }
+    }
+
+    // ---- the wave bank and the timer ----
+    struct Wave : WaveItem {
+        GameScript* script;
+        WaveItem* inner;
+        std::string name;
+        int rate_hz = 0;
+        void setLooped(bool looped) override { inner->setLooped(looped); }
+        void setFrequency(int rate) override {
+            rate_hz = rate;
+            inner->setFrequency(rate);
+        }
+        void setVolume(int volume) override { inner->setVolume(volume); }
+        void play(bool wait) override {
+            inner->play(wait);
+            script->played(*this, wait);
+        }
+        void stop() override { inner->stop(); }
+    };
+
+    WaveItem& find(const std::string& name) override {
+        WaveItem& inner = host_.waves.find(name);  // throws for a name the bank lacks
+        auto& wave = waves_[name];
+        if (!wave) {
+            wave = std::make_unique<Wave>();
+            wave->script = this;
+            wave->inner = &inner;
+            wave->name = name;
+        }
+        return *wave;
+    }
+
+    void played(const Wave& wave, bool wait) {
+        if (!wait) {  // a SOUND note: it sounds until the timer ends the SOUND
+            chord_ += (chord_.empty() ? "" : " + ") + wave.name + " " + std::to_string(wave.rate_hz) + "Hz";
+            return;
+        }
+        if (wave.name == "beep") {
+            add("beep");
+        } else if (wave.name.rfind("click", 0) == 0) {
+            add("click " + wave.name.substr(5));
+            if (wave.name == "click19") startKeyWait();
+            if (wave.name == "click6" && ++polls_ > kMaxPolls) throw ScriptError("the key wait polls without end");
+        }
+    }
+
+    void setInterval(int interval_ms) override { host_.timer.setInterval(interval_ms); }
+    void setEnabled(bool enabled) override {
+        if (enabled && !host_.timer.enabled) {
+            add("sound " + (chord_.empty() ? std::string("(none)") : chord_) + " " +
+                std::to_string(host_.timer.interval_ms) + "ms");
+            chord_.clear();
+        }
+        host_.timer.setEnabled(enabled);
+    }
+
+    void startKeyWait() {
+        polls_ = 0;
+        keyWaitScreens.push_back(screen());
+        if (keys.empty()) throw ScriptError("no key scripted for key wait " + std::to_string(keyWaitScreens.size()));
+        const std::string key = keys.front();
+        keys.pop_front();
+        deliverKey(key);
+    }
+
+    // ---- the input dialog ----
+    void setEditText(const std::string& text) override {
+        if (dialog) dialog->setEditText(text);
+        edit_ = text;
+    }
+    std::string editText() const override { return dialog ? dialog->editText() : edit_; }
+    void activateEdit() override {
+        if (dialog) dialog->activateEdit();
+    }
+    int showModal() override {
+        syncSpeech();
+        showing_ = false;
+        Answer answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        } else if (auto more = moreAnswers ? moreAnswers() : std::nullopt) {
+            answer = *more;
+        } else {
+            throw ScriptError("no answer scripted for question " + std::to_string(answersGiven + 1));
+        }
+        ++answersGiven;
+        const int question = question_++;
+        std::string line;  // UTF-8
+        if (answer.kind == Answer::Kind::Typed) {
+            line = answer.text;
+        } else if (answer.kind != Answer::Kind::Closed) {
+            if (question >= static_cast<int>(shownCouples.size()))
+                throw ScriptError("question " + std::to_string(question + 1) + " has no couple shown");
+            const std::string& couple = shownCouples[question];
+            line = answer.kind == Answer::Kind::Couple ? couple : answer.make(couple);
+        }
+        const bool ok = answer.kind != Answer::Kind::Closed;
+        add(ok ? "input " + line : "input closed");
+        if (dialog) {
+            if (typeAnswer) typeAnswer(Utf8ToCp1250(line), ok);
+            return dialog->showModal();
+        }
+        if (ok) edit_ = Utf8ToCp1250(line);
+        return ok ? 1 : 2;
+    }
+
+    static constexpr int kMaxPolls = 1000;
+
+    FakeHost& host_;
+    FakeSpeech& speech_;
+    std::size_t speechSeen_ = 0;
+    std::map<std::string, std::unique_ptr<Wave>> waves_;
+    std::string chord_;
+    std::string edit_;
+    bool showing_ = false;
+    int question_ = 0;
+    int polls_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,357 @@
+// The main window: its creation sequence against folders with and without the settings
+// file, "ram.dat" and "sounds.dat"; the menus; Start; the toggles; Exit; and the keys that
+// a running program reads.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "app/KvError.h"
+#include "app/SharedFlags.h"
+#include "app/Settings.h"
+#include "app/Unit1.h"
+#include "platform/KeyTable.h"
+#include "platform/QtPump.h"
+#include "platform/QtSoundTimer.h"
+#include "platform/cp1250.h"
+#include "runtime/kvtcommands.h"
+#include "speech/Unit4.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// A working folder for one test: the current directory, the settings file, the data files.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kv_main_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        previous = fs::current_path();
+        fs::current_path(dir);
+        settingsFileName = (dir / "interpret.ini").string();
+        KeyTableClear();
+        echoKeysName.clear();
+        pendingKey.clear();
+        keyChar.clear();
+        runtimeHost.pump = &qtPump;
+    }
+    void TearDown() override {
+        window.reset();
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+    void copyData(std::initializer_list<const char*> names) {
+        for (const char* name : names) fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
+    }
+    void copyAllData() { copyData({"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"}); }
+    void create() { window = std::make_unique<TForm1>(); }
+
+    fs::path dir, previous;
+    FakeHost host;
+    QtPump qtPump;
+    std::unique_ptr<FakeSpeech> speech = std::make_unique<FakeSpeech>(host.pump);
+    std::unique_ptr<TForm1> window;
+};
+
+TEST_F(MainWindowTest, FirstRunCreatesTheSettingsFileWithVoiceAllowedOnly) {
+    copyAllData();
+    speech->voices() = {"Jakub"};
+    create();
+    EXPECT_EQ(readFile(dir / "interpret.ini").find("voiceallowed=1") != std::string::npos, true);
+    EXPECT_EQ(ReadIniInteger("voice", "voiceallowed", -1), 1);
+    EXPECT_EQ(ReadIniInteger("sounds", "kvatrasounds", -1), -1);
+    EXPECT_EQ(ReadIniInteger("keyboard", "braillekeys", -1), -1);
+    EXPECT_TRUE(voiceAllowed);
+    EXPECT_TRUE(soundsEnabled);
+    EXPECT_EQ(soundVolume, 0);
+    EXPECT_FALSE(brailleKeys);
+    EXPECT_FALSE(window->usesapi5submenu->isChecked());
+    EXPECT_FALSE(window->braillekeyboarditem->isChecked());
+    EXPECT_TRUE(window->Voicesubmenu->isEnabled());
+    // 24 empty lines, a zeroed memory image, the key names of the language.
+    ASSERT_EQ(window->screenMemo().lineCount(), 24);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(window->screenMemo().line(i), "");
+    EXPECT_EQ(echoKeysName, "czech.eky");
+    EXPECT_EQ(brailleTableName, "czech.ebt");
+    for (uint8_t byte : memoryImage) ASSERT_EQ(byte, 0);
+}
+
+TEST_F(MainWindowTest, WithoutSpeechEngineVoiceIsNotAllowed) {
+    copyAllData();
+    speech->failures()["createEnumerator"] = E_FAIL;
+    create();
+    EXPECT_EQ(ReadIniInteger("voice", "voiceallowed", -1), 0);
+    EXPECT_FALSE(voiceAllowed);
+    EXPECT_FALSE(window->Voicesubmenu->isEnabled());
+}
+
+TEST_F(MainWindowTest, CaptionsComeFromTheTextsOfTheStoredLanguage) {
+    copyAllData();
+    writeFile(dir / "interpret.ini", "[environment]\r\nlanguage=2000\r\n");
+    create();
+    EXPECT_TRUE(window->windowTitle().endsWith(" - Kvatra Basic Interpreter")) << utf8(window->windowTitle());
+    EXPECT_FALSE(window->windowTitle().startsWith(" "));
+    EXPECT_EQ(utf8(window->Programmenu->title()), "&Program");
+    EXPECT_EQ(utf8(window->Startsubmenu->text()), "&Start");
+    EXPECT_EQ(utf8(window->exitsubmenu->text()), "&Exit");
+    EXPECT_EQ(utf8(window->settingsmenu->title()), "&Settings");
+    EXPECT_EQ(utf8(window->Voicesubmenu->text()), "&Voice...");
+    EXPECT_EQ(utf8(window->usesapi5submenu->text()), "Use SA&PI5 voice");
+    EXPECT_EQ(utf8(window->environmentsubmenu->text()), "&Environment...");
+    EXPECT_EQ(utf8(window->soundssubmenu->text()), "&Sounds...");
+    EXPECT_EQ(utf8(window->braillekeyboarditem->text()), "&Braille keyboard");
+    EXPECT_EQ(utf8(window->helpmenu->title()), "Hel&p");
+    EXPECT_EQ(utf8(window->aboutsubmenu->text()), "&About");
+    EXPECT_EQ(window->Startsubmenu->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(window->Voicesubmenu->shortcut(), QKeySequence("Ctrl+H"));
+    EXPECT_EQ(echoKeysName, "english.eky");
+}
+
+TEST_F(MainWindowTest, StoredOptionsSetFlagsAndChecksWhateverTheLetterCase) {
+    copyAllData();
+    writeFile(dir / "interpret.ini",
+              "[VOICE]\r\nVoiceAllowed=2\r\n[Sounds]\r\nKvatraSounds=0\r\nsndvolume=-2500\r\n"
+              "[keyboard]\r\nbraillekeys=1\r\n[voice]\r\nSAPI5=1\r\n");
+    create();
+    EXPECT_TRUE(voiceAllowed);
+    EXPECT_FALSE(soundsEnabled);
+    EXPECT_EQ(soundVolume, -2500);
+    EXPECT_TRUE(brailleKeys);
+    EXPECT_TRUE(window->braillekeyboarditem->isChecked());
+    EXPECT_TRUE(window->usesapi5submenu->isChecked());
+    EXPECT_TRUE(useSapi5);
+    EXPECT_TRUE(voiceSelected);
+    EXPECT_FALSE(window->Voicesubmenu->isEnabled());
+}
+
+TEST_F(MainWindowTest, MissingSoundBankShowsTheMessageAndEndsWithoutSaving) {
+    copyData({"czech.ebt", "czech.eky"});
+    EXPECT_THROW(create(), ProcessEnded);
+    ASSERT_EQ(host.shell.messages.size(), 1u);
+    EXPECT_EQ(host.shell.messages[0], Utf8ToCp1250("Nelze nalézt soubor sounds.dat"));
+    EXPECT_FALSE(fs::exists(dir / "ram.dat"));
+}
+
+TEST_F(MainWindowTest, MissingBrailleTableEndsTheCreationStepsWithAnErrorBox) {
+    copyData({"sounds.dat", "czech.eky"});
+    create();
+    ASSERT_EQ(host.shell.messages.size(), 1u);
+    EXPECT_EQ(host.shell.messages[0], "File not found");
+    EXPECT_EQ(echoKeysName, "");  // the key names were never loaded
+}
+
+TEST_F(MainWindowTest, MemoryImageIsLoadedFromRamDat) {
+    copyAllData();
+    writeFile(dir / "ram.dat", std::string(100, '\x07'));
+    create();
+    EXPECT_EQ(memoryImage[0], 7);
+    EXPECT_EQ(memoryImage[99], 7);
+    EXPECT_EQ(memoryImage[100], 0);
+}
+
+TEST_F(MainWindowTest, BrailleToggleSignalsAndStoresAtOnce) {
+    copyAllData();
+    create();
+    runtimeHost.waves = &host.waves;
+    window->braillekeyboarditem->trigger();
+    EXPECT_TRUE(brailleKeys);
+    EXPECT_TRUE(window->braillekeyboarditem->isChecked());
+    EXPECT_EQ(ReadIniInteger("keyboard", "braillekeys", -1), 1);
+    EXPECT_EQ(ReadIniInteger("sounds", "kvatrasounds", -1), 1);
+    window->braillekeyboarditem->trigger();
+    EXPECT_FALSE(brailleKeys);
+    EXPECT_EQ(ReadIniInteger("keyboard", "braillekeys", -1), 0);
+    std::vector<std::string> rates;
+    for (const auto& line : host.waves.log)
+        if (line.find(" rate ") != std::string::npos) rates.push_back(line);
+    EXPECT_EQ(rates, (std::vector<std::string>{"snd13 rate 25600", "snd13 rate 38400", "snd13 rate 38400",
+                                               "snd13 rate 25600"}));
+}
+
+TEST_F(MainWindowTest, StartDisablesSixItemsRunsTheProgramAndPrintsReady) {
+    copyAllData();
+    speech->voices() = {"Eva", "Jakub"};
+    create();
+    TForm4 voiceWindow;  // lists the voices and preselects one, as at start-up
+    runtimeHost.pump = &host.pump;  // the fake engine ends its speech when the pump is idle
+    std::vector<bool> enabledDuringRun;
+    embeddedProgram = [&] {
+        for (QAction* item : {window->Startsubmenu, window->soundssubmenu, window->environmentsubmenu,
+                              window->Voicesubmenu, window->usesapi5submenu, window->exitsubmenu,
+                              window->braillekeyboarditem})
+            enabledDuringRun.push_back(item->isEnabled());
+        enabledDuringRun.push_back(window->helpmenu->isEnabled());
+        PrintText("x", 0);
+    };
+    window->Startsubmenu->trigger();
+    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false, false, false, true, true, false}));
+    for (QAction* item : {window->Startsubmenu, window->soundssubmenu, window->environmentsubmenu,
+                          window->Voicesubmenu, window->usesapi5submenu})
+        EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(window->helpmenu->isEnabled());
+    EXPECT_TRUE(programStarted);
+    // The preselected voice was connected and stored before the program ran.
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub");
+    EXPECT_NE(ReadIniInteger("Voice", "volume", -1), -1);
+    EXPECT_EQ(window->screenMemo().line(0).substr(0, 1), "x");
+    EXPECT_EQ(window->screenMemo().line(1).substr(0, 6), "hotovo");
+    auto spoken = speech->spoken();
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(), "hotovo");
+}
+
+TEST_F(MainWindowTest, AnErrorInsideTheProgramIsShownAndTheMenusComeBack) {
+    copyAllData();
+    create();
+    embeddedProgram = [] { throw KvError("Wave 'snd99' not found"); };
+    window->Startsubmenu->trigger();
+    ASSERT_EQ(host.shell.messages.size(), 1u);
+    EXPECT_EQ(host.shell.messages[0], "Wave 'snd99' not found");
+    EXPECT_TRUE(window->Startsubmenu->isEnabled());
+}
+
+TEST_F(MainWindowTest, ExitWhileIdleSavesTheImageAndCloses) {
+    copyAllData();
+    create();
+    memoryImage[5] = 42;
+    window->show();
+    window->exitsubmenu->trigger();
+    EXPECT_FALSE(window->isVisible());
+    std::string ram = readFile(dir / "ram.dat");
+    ASSERT_EQ(ram.size(), 65536u);
+    EXPECT_EQ(ram[5], 42);
+}
+
+TEST_F(MainWindowTest, ExitWhileRunningSavesTheImageAndEndsTheProcess) {
+    copyAllData();
+    create();
+    bool ended = false;
+    embeddedProgram = [&] {
+        try {
+            window->exitsubmenuClick();
+        } catch (const ProcessEnded&) {
+            ended = true;
+        }
+    };
+    window->Startsubmenu->trigger();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(readFile(dir / "ram.dat").size(), 65536u);
+}
+
+// ---- keys ----
+
+struct KeyStep {
+    bool press;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char* text = "";
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    std::string pendingKey;
+};
+
+class MainWindowKeys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MainWindowKeys, DeliverWhatInKeySees) {
+    copyAllData();
+    create();
+    pendingKey = "untouched";
+    for (const KeyStep& step : GetParam().steps) {
+        if (step.press)
+            QTest::keyPress(window->printmemo, step.key, step.modifiers);
+        else
+            QTest::keyRelease(window->printmemo, step.key, step.modifiers);
+    }
+    EXPECT_EQ(pendingKey, GetParam().pendingKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowKeys,
+    ::testing::Values(
+        KeyCase{"LetterAtRelease", {{true, Qt::Key_A}, {false, Qt::Key_A}}, "a"},
+        KeyCase{"LetterPressOnly", {{true, Qt::Key_A}}, "untouched"},
+        KeyCase{"TwoLetters", {{true, Qt::Key_A}, {false, Qt::Key_A}, {true, Qt::Key_B}, {false, Qt::Key_B}}, "b"},
+        KeyCase{"Backspace", {{true, Qt::Key_Backspace}}, "\x08"},
+        KeyCase{"ShiftBackspace", {{true, Qt::Key_Backspace, Qt::ShiftModifier}}, "\x19"},
+        KeyCase{"F6", {{true, Qt::Key_F6}}, "\x08"},
+        KeyCase{"Enter", {{true, Qt::Key_Return}, {false, Qt::Key_Return}}, "\r"},
+        KeyCase{"F7", {{true, Qt::Key_F7}}, "\x07"},
+        KeyCase{"Escape", {{true, Qt::Key_Escape}}, "\x1b"},
+        KeyCase{"ShiftAloneEmpties", {{true, Qt::Key_Shift, Qt::ShiftModifier}}, ""},
+        KeyCase{"UpBeforeStart", {{true, Qt::Key_Up}}, "\x81"},
+        KeyCase{"RightWithUpHeld", {{true, Qt::Key_Up}, {true, Qt::Key_Right}}, "\x89"},
+        KeyCase{"RightWithUpAndDown", {{true, Qt::Key_Up}, {true, Qt::Key_Down}, {true, Qt::Key_Right}}, "\x8b"},
+        KeyCase{"LeftWithShift", {{true, Qt::Key_Shift, Qt::ShiftModifier}, {true, Qt::Key_Left, Qt::ShiftModifier}}, "\x94"},
+        KeyCase{"LeftWithSpace", {{true, Qt::Key_Space}, {true, Qt::Key_Left}}, "\xa4"},
+        KeyCase{"ArrowGoneAfterRelease", {{true, Qt::Key_Left}, {false, Qt::Key_Left}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, UpAfterStartDeliversItsCodeWhenTheReviewIsSwitchedOff) {
+    copyAllData();
+    create();
+    programStarted = true;
+    memoryImage[50730] = 1;
+    QTest::keyPress(window->printmemo, Qt::Key_Up);
+    EXPECT_EQ(pendingKey, "\x81");
+    QTest::keyRelease(window->printmemo, Qt::Key_Up);
+    QTest::keyPress(window->printmemo, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(pendingKey, "\x91");
+}
+
+TEST_F(MainWindowTest, BrailleChordDeliversTheCellAtTheFirstRelease) {
+    copyAllData();
+    writeFile(dir / "interpret.ini", "[keyboard]\r\nbraillekeys=1\r\n");
+    create();
+    ASSERT_TRUE(brailleKeys);
+    QTest::keyPress(window->printmemo, Qt::Key_F, Qt::NoModifier);
+    QTest::keyPress(window->printmemo, Qt::Key_J, Qt::NoModifier);
+    QTest::keyRelease(window->printmemo, Qt::Key_J, Qt::NoModifier);
+    EXPECT_EQ(pendingKey, "c");  // dots 1 4
+    QTest::keyRelease(window->printmemo, Qt::Key_F, Qt::NoModifier);
+    EXPECT_EQ(pendingKey, "");
+    QTest::keyPress(window->printmemo, Qt::Key_Return);
+    EXPECT_EQ(pendingKey, "\r");
+}
+
+TEST_F(MainWindowTest, AKeyPressEndsTheSoundWaitAtOnce) {
+    copyAllData();
+    create();
+    runtimeHost.waves = &host.waves;
+    bool keyHandled = false;
+    QTimer::singleShot(20, [&] {
+        QTest::keyPress(window->printmemo, Qt::Key_A);
+        keyHandled = true;
+    });
+    PlaySound({200}, 60000, 0);
+    EXPECT_TRUE(keyHandled);
+    EXPECT_FALSE(soundWaiting);
+    EXPECT_FALSE(window->Timer->enabled());
+    EXPECT_EQ(host.waves.log.back(), "snd10 stop");
+}
+
+}  // namespace

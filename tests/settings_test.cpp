@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/KvError.h"
+#include "app/Settings.h"
+#include "app/SharedFlags.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A fresh folder per test holding the settings file "interpret.ini".
+class SettingsTest : public ::testing::Test {
+protected:
+    fs::path folder;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kvsettings.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        settingsFileName = (folder / "interpret.ini").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(folder, ec);
+    }
+
+    void writeFile(const std::string& text) { std::ofstream(settingsFileName, std::ios::binary) << text; }
+    std::string fileText() const {
+        std::ifstream in(settingsFileName, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+}  // namespace
+
+TEST_F(SettingsTest, FirstRunStoresVoiceAllowedAlone) {
+    for (bool sapi4 : {true, false}) {
+        fs::remove(settingsFileName);
+        voiceAllowed = !sapi4;
+        soundsEnabled = true;
+        soundVolume = 0;
+        brailleKeys = false;
+        SettingsChecks checks = LoadSettings(sapi4);
+        EXPECT_EQ(voiceAllowed, sapi4);
+        EXPECT_EQ(fileText(), std::string("[voice]\nvoiceallowed=") + (sapi4 ? "1" : "0") + "\n");
+        EXPECT_FALSE(checks.usesapi5);
+        EXPECT_FALSE(checks.braillekeyboard);
+        EXPECT_TRUE(soundsEnabled);
+        EXPECT_EQ(soundVolume, 0);
+        EXPECT_FALSE(brailleKeys);
+    }
+}
+
+TEST_F(SettingsTest, ReadsEveryOptionFromAnExistingFile) {
+    writeFile("[voice]\nvoiceallowed=0\n[sounds]\nkvatrasounds=0\nsndvolume=-2500\n"
+              "[keyboard]\nbraillekeys=1\n[Voice]\nSAPI5=1\n");
+    SettingsChecks checks = LoadSettings(true);
+    EXPECT_FALSE(voiceAllowed);
+    EXPECT_FALSE(soundsEnabled);
+    EXPECT_EQ(soundVolume, -2500);
+    EXPECT_TRUE(brailleKeys);
+    EXPECT_TRUE(checks.braillekeyboard);
+    EXPECT_TRUE(checks.usesapi5);
+}
+
+TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
+    writeFile("[other]\nx=1\n");
+    voiceAllowed = false;
+    soundsEnabled = false;
+    soundVolume = -100;
+    brailleKeys = true;
+    SettingsChecks checks = LoadSettings(false);
+    EXPECT_TRUE(voiceAllowed);
+    EXPECT_TRUE(soundsEnabled);
+    EXPECT_EQ(soundVolume, 0);
+    EXPECT_FALSE(brailleKeys);
+    EXPECT_FALSE(checks.usesapi5);
+    EXPECT_EQ(fileText(), "[other]\nx=1\n");  // an existing file is only read
+}
+
+TEST_F(SettingsTest, SectionAndKeyNamesIgnoreLetterCase) {
+    for (const char* text : {"[Voice]\nSAPI5=1\n", "[voice]\nsapi5=1\n", "[VOICE]\nSapi5=1\n",
+                             "[voice]\nvoiceallowed=1\n\n[Voice]\nSAPI5=1\n"}) {
+        writeFile(text);
+        EXPECT_TRUE(LoadSettings(false).usesapi5) << text;
+    }
+    // Writing the key under another spelling changes the one section and key there are.
+    writeFile("[voice]\nvoiceallowed=1\nsapi5=0\n");
+    WriteIniBool("Voice", "SAPI5", true);
+    EXPECT_EQ(fileText(), "[voice]\nvoiceallowed=1\nsapi5=1\n");
+}
+
+TEST_F(SettingsTest, IntegerValues) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    // The default is 7 throughout, so a refused value shows as 7.
+    const Case cases[] = {
+        {"-2500", -2500}, {"0", 0}, {"16", 16}, {"+16", 16}, {"0016", 16},
+        {"0x10", 16}, {"0X1f", 31}, {"0x0", 0}, {"0xFFFFFFFF", -1}, {"0x7fffffff", INT_MAX},
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"abc", 7}, {"", 7}, {"12abc", 7}, {"1 2", 7}, {"0x", 7}, {"0x1g", 7}, {"0x-5", 7},
+        {"-", 7}, {"+", 7}, {"1.5", 7}, {"2147483648", 7}, {"-2147483649", 7}, {"0x100000000", 7},
+        {"99999999999999999999", 7},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseIniInteger(c.value, 7), c.expected) << '"' << c.value << '"';
+
+    // Through the file: the value as stored, trimmed of the blanks around it.
+    for (const Case& c : {Case{"-2500", -2500}, Case{"abc", 0}, Case{"0x10", 16}, Case{" 42 ", 42}}) {
+        writeFile(std::string("[sounds]\nsndvolume=") + c.value + "\n");
+        LoadSettings(true);
+        EXPECT_EQ(soundVolume, c.expected) << c.value;
+    }
+}
+
+TEST_F(SettingsTest, AnyNonZeroTruthValueIsWrittenBackAsOne) {
+    writeFile("[voice]\nvoiceallowed=2\n");
+    LoadSettings(false);
+    EXPECT_TRUE(voiceAllowed);
+    soundsEnabled = false;
+    soundVolume = -2600;
+    brailleKeys = true;
+    SaveSettings();
+    EXPECT_EQ(fileText(),
+              "[voice]\nvoiceallowed=1\n\n\n[sounds]\nkvatrasounds=0\nsndvolume=-2600\n\n\n"
+              "[keyboard]\nbraillekeys=1\n");
+}
+
+TEST_F(SettingsTest, WritesKeepOtherKeysAndComments) {
+    writeFile("; my settings\n[Voice]\nperson=Jakub\npitch=3\n[environment]\nlanguage=3000\n");
+    SaveSettings();
+    LoadLanguage();
+    EXPECT_EQ(languageBase, 3000);
+    EXPECT_EQ(ReadIniString("voice", "PERSON", ""), "Jakub");
+    EXPECT_EQ(ReadIniInteger("Voice", "pitch", 0), 3);
+    EXPECT_NE(fileText().find("; my settings"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ARepeatedKeyIsReadAtItsFirstOccurrenceAndWrittenOnce) {
+    writeFile("[sounds]\nsndvolume=-100\nkvatrasounds=1\nsndvolume=-200\n[keyboard]\nbraillekeys=1\n"
+              "braillekeys=0\n");
+    EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -100);
+    WriteIniInteger("Sounds", "SndVolume", -300);
+    // Other keys keep their repetitions, so what they read stays the same.
+    EXPECT_EQ(fileText(),
+              "[sounds]\nsndvolume=-300\nkvatrasounds=1\n\n\n[keyboard]\nbraillekeys=1\nbraillekeys=0\n");
+    EXPECT_TRUE(ReadIniBool("keyboard", "braillekeys", false));
+}
+
+TEST_F(SettingsTest, LanguageRoundTrip) {
+    LoadLanguage();
+    EXPECT_EQ(languageBase, 1000);  // nothing stored
+    languageBase = 2000;
+    SaveLanguage();
+    EXPECT_EQ(fileText(), "[environment]\nlanguage=2000\n");
+    languageBase = 0;
+    LoadLanguage();
+    EXPECT_EQ(languageBase, 2000);
+}
+
+TEST_F(SettingsTest, ReadDefaults) {
+    writeFile("[Voice]\nperson=Jakub\n");
+    EXPECT_EQ(ReadIniInteger("Voice", "volume", 255), 255);
+    EXPECT_EQ(ReadIniInteger("Voice", "pitch", 0), 0);
+    EXPECT_EQ(ReadIniInteger("Voice", "speed", 0), 0);
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub");
+    EXPECT_EQ(ReadIniString("Voice", "missing", "dflt"), "dflt");
+    EXPECT_TRUE(ReadIniBool("voice", "voiceallowed", true));
+    EXPECT_FALSE(ReadIniBool("voice", "voiceallowed", false));
+
+    // No file at all: every read gives its default.
+    fs::remove(settingsFileName);
+    EXPECT_EQ(ReadIniInteger("Voice", "volume", 255), 255);
+    EXPECT_EQ(ReadIniString("Voice", "person", "x"), "x");
+}
+
+TEST_F(SettingsTest, StringsRoundTripAndAreCutAt2047Characters) {
+    WriteIniString("Voice", "person", "Jakub \xE8\xF8");  // Windows-1250 bytes pass unchanged
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub \xE8\xF8");
+    WriteIniString("Voice", "person", std::string(3000, 'a'));
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), std::string(2047, 'a'));
+}
+
+TEST_F(SettingsTest, UnwritableFolderRaisesTheWriteError) {
+    settingsFileName = (folder / "missing" / "interpret.ini").string();
+    try {
+        SaveLanguage();
+        FAIL() << "no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + settingsFileName);
+    }
+    // LoadSettings on a first run raises it as well.
+    EXPECT_THROW(LoadSettings(true), KvError);
+}
+
+TEST_F(SettingsTest, ReadOnlyFolderRaisesTheWriteError) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    writeFile("[environment]\nlanguage=3000\n");
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+    languageBase = 2000;
+    EXPECT_THROW(SaveLanguage(), KvError);
+    EXPECT_EQ(fileText(), "[environment]\nlanguage=3000\n");
+}
+
+TEST_F(SettingsTest, FailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+    writeFile("[environment]\nlanguage=3000\n");
+    // A file-size limit makes the write of the new file fail half-way, for root as well.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool raised = false;
+    try {
+        WriteIniString("Voice", "person", std::string(4000, 'x'));
+    } catch (const KvError& e) {
+        raised = std::string(e.what()) == "Unable to write to " + settingsFileName;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(fileText(), "[environment]\nlanguage=3000\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"interpret.ini"});
+}
+
+TEST_F(SettingsTest, SuccessfulWriteLeavesNoTemporaryFile) {
+    LoadSettings(true);
+    SaveSettings();
+    SaveLanguage();
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"interpret.ini"});
+}
+
+TEST_F(SettingsTest, UnreadableExistingFileIsNotOverwritten) {
+    // A folder in place of the file cannot be read as settings: the write is refused.
+    fs::create_directory(settingsFileName);
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_THROW(SaveLanguage(), KvError);
+    EXPECT_TRUE(fs::is_directory(settingsFileName));
+}

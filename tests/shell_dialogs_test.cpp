@@ -1,0 +1,373 @@
+// The environment dialog, the sound settings dialog and the About box, driven as a user
+// would while they are shown modally: each test queues what the user does, then runs the
+// menu command.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/Forms.h"
+#include "app/ResourceLocalizer.h"
+#include "app/Settings.h"
+#include "app/SharedFlags.h"
+#include "app/Unit3.h"
+#include "app/Unit5.h"
+#include "app/Unit7.h"
+#include "platform/cp1250.h"
+#include "speech/VoiceSelection.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string Cp(const char* utf8) { return Utf8ToCp1250(utf8); }
+
+class ShellDialogs : public ::testing::Test {
+protected:
+    FakeHost host;
+    fs::path folder;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kvshell.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        settingsFileName = (folder / "interpret.ini").string();
+        // The start-up values, for when the tests share one process.
+        languageBase = 1000;
+        voiceAllowed = false;
+        soundsEnabled = true;
+        soundVolume = 0;
+        brailleKeys = false;
+    }
+    void TearDown() override {
+        delete Form3;
+        delete Form5;
+        delete Aboutbox;
+        Form3 = nullptr;
+        Form5 = nullptr;
+        Aboutbox = nullptr;
+        setVoiceMenuEnabled = nullptr;
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    void writeFile(const std::string& text) { std::ofstream(settingsFileName, std::ios::binary) << text; }
+    std::string fileText() const {
+        std::ifstream in(settingsFileName, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs `user` once `dialog` is shown and active, inside its modal loop.
+    static void WhenActive(QDialog* dialog, std::function<void()> user) {
+        QTimer::singleShot(0, dialog, [dialog, user] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            user();
+            // A user step that forgot to close the dialog must not hang the test.
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->reject();
+            }
+        });
+    }
+
+    static void ExpectAccessibleNames(QWidget* window) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(window)) {
+                EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            }
+        }
+        EXPECT_FALSE(window->accessibleName().isEmpty());
+    }
+};
+
+// ---- environment dialog ----
+
+TEST_F(ShellDialogs, ChoosingEnglishRecaptionsAtOnceAndOkStoresIt) {
+    Form3 = new TForm3;
+    EXPECT_EQ(languageBase, 1000);
+    EXPECT_EQ(Form3->windowTitle(), Q("Nastavení prostředí"));
+    ASSERT_EQ(Form3->itemCount(), 3);
+    EXPECT_EQ(Form3->item(0)->text(), Q("Čeština"));
+    EXPECT_EQ(Form3->item(1)->text(), Q("English"));
+    EXPECT_EQ(Form3->item(2)->text(), Q("Slovenčina"));
+
+    WhenActive(Form3, [&] {
+        EXPECT_TRUE(Form3->item(0)->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), Form3->item(0));
+        QTest::keyClick(Form3->item(0), Qt::Key_Down);  // the user moves to English
+        EXPECT_TRUE(Form3->item(1)->isChecked());
+        EXPECT_EQ(languageBase, 2000);
+        EXPECT_EQ(Form3->windowTitle(), "environment settings");
+        EXPECT_EQ(Form3->languagergroup->title(), "&Language");
+        EXPECT_EQ(Form3->languagergroup->accessibleName(), "Language");
+        EXPECT_EQ(Form3->okbitbtn->text(), "&OK");
+        EXPECT_EQ(Form3->cancelbitbtn->text(), "Cancel");
+        ExpectAccessibleNames(Form3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    RunEnvironmentCommand();
+
+    EXPECT_EQ(host.shell.messages,
+              std::vector<std::string>{"Your changes will be applied after you restart the program."});
+    EXPECT_EQ(fileText(), "[environment]\nlanguage=2000\n");
+}
+
+TEST_F(ShellDialogs, CancelStoresNothingButTheChosenLanguageStaysCurrent) {
+    Form3 = new TForm3;
+    WhenActive(Form3, [&] {
+        Form3->item(2)->click();
+        EXPECT_EQ(Form3->windowTitle(), Q("Nastavenie prostredia"));
+        QTest::keyClick(Form3, Qt::Key_Escape);
+    });
+    RunEnvironmentCommand();
+    EXPECT_TRUE(host.shell.messages.empty());
+    EXPECT_FALSE(fs::exists(settingsFileName));
+    EXPECT_EQ(languageBase, 3000);
+    EXPECT_EQ(Text(0), Cp("Slovenčina"));
+}
+
+TEST_F(ShellDialogs, OkWithoutAChangeStoresAgainAndSaysNothing) {
+    writeFile("[Environment]\nLanguage=0x7D0\n");
+    Form3 = new TForm3;
+    // Creation selects the first item, then the stored language is read again.
+    EXPECT_EQ(languageBase, 2000);
+    EXPECT_EQ(Form3->itemIndex(), 0);
+    EXPECT_EQ(Form3->windowTitle(), "environment settings");
+
+    WhenActive(Form3, [&] {
+        EXPECT_EQ(Form3->itemIndex(), 1);
+        Form3->okbitbtn->click();
+    });
+    RunEnvironmentCommand();
+    EXPECT_TRUE(host.shell.messages.empty());
+    EXPECT_EQ(fileText(), "[Environment]\nLanguage=2000\n");
+}
+
+TEST_F(ShellDialogs, StoredBasesOutsideTheListLimitTheSelection) {
+    struct Case {
+        int storedBase, expectedIndex, expectedBase;
+    };
+    // Above the last item: the last one, whose language becomes current at once. Below the
+    // first: no item, and the language stays as it was.
+    const Case cases[] = {{4000, 2, 3000}, {9000, 2, 3000}, {500, -1, 500}, {-7000, -1, -7000}};
+    for (const Case& c : cases) {
+        writeFile("[environment]\nlanguage=" + std::to_string(c.storedBase) + "\n");
+        Form3 = new TForm3;
+        EXPECT_EQ(languageBase, c.storedBase);
+        WhenActive(Form3, [&] {
+            EXPECT_EQ(Form3->itemIndex(), c.expectedIndex) << c.storedBase;
+            EXPECT_EQ(languageBase, c.expectedBase) << c.storedBase;
+            Form3->cancelbitbtn->click();
+        });
+        RunEnvironmentCommand();
+        delete Form3;
+        Form3 = nullptr;
+    }
+}
+
+// ---- sound settings dialog ----
+
+TEST_F(ShellDialogs, VolumePositions) {
+    struct Case {
+        int volume, position, volumeShown;
+    };
+    // The track bar starts at position 0 at the first opening, so a volume below -10000
+    // leaves it there and keeps its value.
+    const Case cases[] = {{0, 100, 0},           {-10000, 0, -10000},    {-2550, 74, -2600},
+                          {500, 100, 0},         {-10050, 0, -10050},    {-20000, 0, -20000},
+                          {INT32_MAX, 100, 0},   {INT32_MIN, 0, INT32_MIN}};
+    for (const Case& c : cases) {
+        Form5 = new TForm5;
+        soundVolume = c.volume;
+        WhenActive(Form5, [&] {
+            EXPECT_EQ(Form5->sndvoltrackbar->value(), c.position) << c.volume;
+            EXPECT_EQ(soundVolume, c.volumeShown) << c.volume;
+            Form5->cancelbitbtn->click();
+        });
+        RunSoundsCommand();
+        // Cancel keeps the volume in effect when the dialog opened, after the rounding.
+        EXPECT_EQ(soundVolume, c.volumeShown) << c.volume;
+        delete Form5;
+        Form5 = nullptr;
+    }
+    EXPECT_TRUE(host.waves.log.empty());  // loading the dialog plays no tone
+    EXPECT_FALSE(fs::exists(settingsFileName));
+}
+
+TEST_F(ShellDialogs, RoundedVolumeIsStoredOnOk) {
+    Form5 = new TForm5;
+    soundVolume = -2550;
+    WhenActive(Form5, [&] { Form5->okbitbtn->click(); });
+    RunSoundsCommand();
+    EXPECT_EQ(soundVolume, -2600);
+    EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -2600);
+}
+
+TEST_F(ShellDialogs, MovingTheTrackBarPlaysTheToneAndCancelRestoresTheVolume) {
+    Form5 = new TForm5;
+    soundVolume = -2600;
+    WhenActive(Form5, [&] {
+        QTest::keyClick(Form5, Qt::Key_L, Qt::AltModifier);  // "Sound vo&lume"
+        EXPECT_EQ(QApplication::focusWidget(), Form5->sndvoltrackbar);
+        QTest::keyClick(Form5->sndvoltrackbar, Qt::Key_Right);
+        EXPECT_EQ(soundVolume, -2500);
+        QTest::keyClick(Form5->sndvoltrackbar, Qt::Key_Right);
+        EXPECT_EQ(soundVolume, -2400);
+        QTest::keyClick(Form5, Qt::Key_Escape);
+    });
+    RunSoundsCommand();
+    EXPECT_EQ(soundVolume, -2600);
+    EXPECT_FALSE(fs::exists(settingsFileName));
+    // Each step played the tone (note 1000 in sound set 1) at its new volume.
+    const auto& log = host.waves.log;
+    EXPECT_NE(std::find(log.begin(), log.end(), "snd11 volume -2500"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "snd11 volume -2400"), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "snd11 rate 64000"), 2);
+    EXPECT_EQ(host.timer.startedIntervals, (std::vector<int>{100, 100}));
+}
+
+TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFourKeys) {
+    Form5 = new TForm5;
+    voiceAllowed = false;
+    soundsEnabled = true;
+    soundVolume = 0;
+    brailleKeys = false;
+    std::vector<bool> menuStates;
+    setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
+    WhenActive(Form5, [&] {
+        EXPECT_TRUE(Form5->kvatrasoundschk->isChecked());
+        EXPECT_TRUE(Form5->sndvoltrackbar->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), Form5->voicecheckbox);
+        QTest::keyClick(Form5, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Form5->kvatrasoundschk);
+        QTest::keyClick(Form5->kvatrasoundschk, Qt::Key_Space);
+        EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());
+        ExpectAccessibleNames(Form5);
+        Form5->okbitbtn->click();
+    });
+    RunSoundsCommand();
+    EXPECT_FALSE(soundsEnabled);
+    EXPECT_EQ(menuStates, std::vector<bool>{false});
+    EXPECT_EQ(fileText(),
+              "[voice]\nvoiceallowed=0\n\n\n[sounds]\nkvatrasounds=0\nsndvolume=0\n\n\n"
+              "[keyboard]\nbraillekeys=0\n");
+    // The next opening shows the track bar disabled.
+    WhenActive(Form5, [&] {
+        EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());
+        Form5->cancelbitbtn->click();
+    });
+    RunSoundsCommand();
+}
+
+TEST_F(ShellDialogs, SwitchingSpeechOnWithoutSapi4ShowsText40) {
+    languageBase = 2000;
+    Form5 = new TForm5;
+    EXPECT_EQ(Form5->windowTitle(), "Sounds settings");
+    EXPECT_EQ(Form5->voicecheckbox->text(), "Use the &voice");
+    EXPECT_EQ(Form5->kvatrasoundschk->text(), "&Kvatra sounds");
+    EXPECT_EQ(Form5->sndvolstatic->text(), "Sound vo&lume");
+    EXPECT_EQ(Form5->okbitbtn->text(), "&OK");
+    EXPECT_EQ(Form5->cancelbitbtn->text(), "Cancel");
+    ttsEnum.reset();
+    voiceAllowed = false;
+    std::vector<bool> menuStates;
+    setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
+    WhenActive(Form5, [&] {
+        Form5->voicecheckbox->click();
+        Form5->okbitbtn->click();
+    });
+    RunSoundsCommand();
+    EXPECT_EQ(host.shell.messages, std::vector<std::string>{"Can't allow voice, no voices are available"});
+    EXPECT_FALSE(Form5->voicecheckbox->isChecked());
+    EXPECT_FALSE(voiceAllowed);
+    EXPECT_EQ(menuStates, std::vector<bool>{false});
+    EXPECT_FALSE(ReadIniBool("voice", "voiceallowed", true));
+}
+
+TEST_F(ShellDialogs, SwitchingSpeechOnWithSapi4StoresThePreselectedVoice) {
+    FakeSpeech speech(host.pump);
+    speech.voices() = {"Adam", "Jakub", "Eva"};
+    PrepareSpeech();
+    ASSERT_TRUE(ttsEnum);
+    Form5 = new TForm5;
+    voiceAllowed = false;
+    std::vector<bool> menuStates;
+    setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
+    WhenActive(Form5, [&] {
+        Form5->voicecheckbox->click();
+        Form5->okbitbtn->click();
+    });
+    RunSoundsCommand();
+    EXPECT_TRUE(host.shell.messages.empty());
+    EXPECT_TRUE(voiceAllowed);
+    EXPECT_TRUE(voiceSelected);
+    EXPECT_EQ(menuStates, std::vector<bool>{true});
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub");
+    EXPECT_TRUE(ReadIniBool("voice", "voiceallowed", false));
+}
+
+TEST_F(ShellDialogs, SwitchingSpeechOffKeepsTheVoiceKeys) {
+    writeFile("[Voice]\nperson=Jakub\npitch=120\n");
+    Form5 = new TForm5;
+    voiceAllowed = true;
+    std::vector<bool> menuStates;
+    setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
+    WhenActive(Form5, [&] {
+        EXPECT_TRUE(Form5->voicecheckbox->isChecked());
+        Form5->voicecheckbox->click();
+        Form5->okbitbtn->click();
+    });
+    RunSoundsCommand();
+    EXPECT_FALSE(voiceAllowed);
+    EXPECT_EQ(menuStates, std::vector<bool>{false});
+    EXPECT_FALSE(ReadIniBool("voice", "voiceallowed", true));
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub");
+    EXPECT_EQ(ReadIniInteger("Voice", "pitch", 0), 120);
+}
+
+// ---- About box ----
+
+TEST_F(ShellDialogs, AboutBoxShowsNameAndVersionInTheStartupLanguage) {
+    struct Case {
+        int base;
+        const char *caption, *product, *version, *ok;
+    };
+    for (const Case& c : {Case{2000, "About", "Kvatra Basic Interpreter", "version 1.7", "&OK"},
+                          Case{1000, "O programu", "Překladač Kvatra Basicu", "verze 1.7", "&Ok"},
+                          Case{3000, "O programe", "Prekladač Kvatra Basicu", "verzia 1.7", "&Ok"}}) {
+        languageBase = c.base;
+        Aboutbox = new TAboutbox;
+        languageBase = 2000 + 3000 - c.base;  // a later change does not touch the captions
+        EXPECT_EQ(Aboutbox->windowTitle(), Q(c.caption));
+        EXPECT_EQ(Aboutbox->ProductName->text(), Q(c.product));
+        EXPECT_EQ(Aboutbox->Version->text(), Q(c.version));
+        EXPECT_EQ(Aboutbox->OKButton->text(), Q(c.ok));
+        EXPECT_TRUE(Aboutbox->Comments->text().isEmpty());
+        EXPECT_FALSE(Aboutbox->ProgramIcon->pixmap().isNull());
+        WhenActive(Aboutbox, [&] {
+            ExpectAccessibleNames(Aboutbox);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        RunAboutCommand();
+        EXPECT_FALSE(Aboutbox->isVisible());
+        delete Aboutbox;
+        Aboutbox = nullptr;
+    }
+}
+}  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb with real key events: Start, the space bar at the
+# title, the first question answered wrongly, then Exit while the game runs. Checks the
+# settings file and "ram.dat" it leaves behind. Exit code 77 skips (no Xvfb or xdotool).
+set -euo pipefail
+EXE="$1"
+DATA="$2"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+
+WORK="$(mktemp -d)"
+cleanup() {
+  [ -n "${APP_PID:-}" ] && kill -9 "$APP_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && kill -9 "$XVFB_PID" 2>/dev/null || true
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill -9 "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+mkdir -p "$WORK/bin" "$WORK/run"
+cp "$EXE" "$WORK/bin/interpret"
+cp "$DATA"/sounds.dat "$DATA"/czech.ebt "$DATA"/*.eky "$WORK/run/"
+
+for n in $(seq 20); do
+  DISPLAY_NUM=$((500 + RANDOM % 400))
+  [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] || break
+done
+Xvfb ":$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$DISPLAY_NUM"
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+unset QT_QPA_PLATFORM
+export ALSOFT_DRIVERS=null
+if command -v dbus-launch >/dev/null; then eval "$(dbus-launch --sh-syntax)"; fi
+
+fail() { echo "smoke: $*"; echo "--- program output:"; cat "$WORK/app.log" || true; exit 1; }
+
+(cd "$WORK/run" && exec "$WORK/bin/interpret") >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+
+MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^interpret - " | head -1) || fail "no main window"
+xdotool windowfocus --sync "$MAIN"
+xdotool key --window "$MAIN" ctrl+s
+# The title waits for a key; the space bar starts a game. Keep pressing it until the
+# input dialog asks for the first couple.
+DIALOG=""
+for _ in $(seq 120); do
+  DIALOG=$(xdotool search --onlyvisible --name "^Vlo" 2>/dev/null | head -1 || true)
+  [ -n "$DIALOG" ] && break
+  xdotool windowfocus "$MAIN" 2>/dev/null || true
+  xdotool key --window "$MAIN" space
+  sleep 0.5
+done
+[ -n "$DIALOG" ] || fail "the input dialog never opened"
+xdotool windowfocus --sync "$DIALOG"
+xdotool type --window "$DIALOG" "x"
+xdotool key --window "$DIALOG" Return
+# Back in the main window the game reads the right answer out; Exit ends it at once.
+for _ in $(seq 40); do
+  xdotool search --onlyvisible --name "^Vlo" >/dev/null 2>&1 || break
+  sleep 0.25
+done
+sleep 1
+xdotool windowfocus --sync "$MAIN"
+xdotool key --window "$MAIN" alt+p
+sleep 0.5
+xdotool key e
+for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end after Exit"
+APP_PID=""
+
+[ -f "$WORK/run/ram.dat" ] || fail "no ram.dat"
+[ "$(stat -c %s "$WORK/run/ram.dat")" = 65536 ] || fail "ram.dat is not 65536 bytes"
+INI="$WORK/bin/interpret.ini"
+[ -f "$INI" ] || fail "no settings file"
+grep -qi '^voiceallowed=1' "$INI" || fail "voiceallowed not stored: $(cat "$INI")"
+grep -qi '^person=.' "$INI" || fail "the voice was not stored at Start: $(cat "$INI")"
+echo "smoke: ok"
