@@ -18,6 +18,9 @@ void QtShell::showMessage(const std::string& text) {
 }
 
 void QtShell::endProcess() {
-    std::fflush(nullptr);
+    // Only our own streams: flushing every stream would wait on the speech service's reader
+    // thread, which holds the lock of its socket stream while it waits for a reply.
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(0);
 }

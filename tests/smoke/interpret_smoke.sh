@@ -12,7 +12,7 @@ cleanup() {
   [ -n "${APP_PID:-}" ] && kill -9 "$APP_PID" 2>/dev/null || true
   [ -n "${XVFB_PID:-}" ] && kill -9 "$XVFB_PID" 2>/dev/null || true
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill -9 "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
-  rm -rf "$WORK"
+  [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT
 mkdir -p "$WORK/bin" "$WORK/run"
@@ -52,7 +52,8 @@ done
 [ -n "$DIALOG" ] || fail "the input dialog never opened"
 xdotool windowfocus --sync "$DIALOG"
 xdotool type --window "$DIALOG" "x"
-xdotool key --window "$DIALOG" Return
+# The dialog closes on the key-down, so sending the key-up to it may fail.
+xdotool key --window "$DIALOG" Return 2>/dev/null || true
 # Back in the main window the game reads the right answer out; Exit ends it at once.
 for _ in $(seq 40); do
   xdotool search --onlyvisible --name "^Vlo" >/dev/null 2>&1 || break
@@ -62,7 +63,7 @@ sleep 1
 xdotool windowfocus --sync "$MAIN"
 xdotool key --window "$MAIN" alt+p
 sleep 0.5
-xdotool key e
+xdotool key e 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end after Exit"
 APP_PID=""
