@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -108,6 +110,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     printmemo->setAccessibleName("Screen");
     printmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     setCentralWidget(printmemo);
+    // Room for the whole screen: 80 columns by 24 lines, so no line is cut or wrapped.
+    const QFontMetrics metrics(printmemo->font());
+    const int margins = 2 * (printmemo->frameWidth() + static_cast<int>(printmemo->document()->documentMargin())) + 4;
+    printmemo->setMinimumSize(metrics.horizontalAdvance(QString(kScreenWidth, QChar('M'))) + margins +
+                                  printmemo->verticalScrollBar()->sizeHint().width(),
+                              metrics.lineSpacing() * kScreenLines + margins);
     memo_.attach(printmemo);
     printmemo->installEventFilter(this);
 

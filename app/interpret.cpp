@@ -9,6 +9,8 @@
 #include "app/Settings.h"
 #include "app/Unit1.h"
 #include "platform/EspeakEngine.h"
+#include "platform/KeyTable.h"
+#include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "platform/QtShell.h"
 #include "platform/SpeechdVoice.h"
@@ -37,7 +39,17 @@ int main(int argc, char** argv) {
     InstallEspeakEngine();
     InstallSpeechdVoice();
 
+    // A key released while another application had the focus never reaches us: forget
+    // every key when we lose the focus, so no key stays down in the chord and arrow state.
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) KeyTableClear();
+    });
+
     CreateForms();
     Form1->show();
-    return application.exec();
+    const int result = application.exec();
+    delete Form1;  // its windows go with it, then the audio device
+    ShutdownEspeakEngine();
+    OpenAlClose();
+    return result;
 }
