@@ -12,3 +12,14 @@ public:
 
 // Shows the message of an error raised inside a handler in the standard error box.
 void ShowErrorBox(const std::string& message);
+
+// Runs the body of an event handler: an error ends the body and is shown in the error box,
+// and the program carries on. No error may leave a handler into the event loop.
+template <typename Body>
+void RunGuarded(Body body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    }
+}

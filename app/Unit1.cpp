@@ -31,7 +31,7 @@
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
 #include "platform/QtSoundTimer.h"
-#include "platform/cp1250.h"
+#include "platform/QtText.h"
 #include "program/kvtprog.h"
 #include "review/VirtualScreen.h"
 #include "runtime/kvtcommands.h"
@@ -45,18 +45,6 @@ namespace {
 // The optional data file, open for the duration of one run.
 std::ifstream dataFile;
 
-QString toQt(const std::string& text) { return QString::fromStdString(Cp1250ToUtf8(text)); }
-std::string fromQt(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
-
-// Runs a handler body; an error ends the body and is shown in the error box.
-template <typename Body>
-void guarded(Body body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
-    }
-}
 }  // namespace
 
 
@@ -66,7 +54,7 @@ void guarded(Body body) {
 
 void PrintMemo::render() {
     QStringList shown;
-    for (const auto& l : lines_) shown << toQt(l);
+    for (const auto& l : lines_) shown << ToQt(l);
     memo_->setPlainText(shown.join(QChar('\n')));
 }
 
@@ -76,7 +64,7 @@ void PrintMemo::setLine(int index, const std::string& text) {
     lines_.at(index) = text;
     QTextCursor cursor(memo_->document()->findBlockByNumber(index));
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(toQt(text));
+    cursor.insertText(ToQt(text));
 }
 void PrintMemo::deleteFirstLine() {
     lines_.erase(lines_.begin());
@@ -176,25 +164,25 @@ bool TForm1::programRunning() const { return !Startsubmenu->isEnabled(); }
 void TForm1::FormCreate() {
     runtimeHost.screen = &memo_;
     runtimeHost.timer = Timer;
-    mainWindowCaption = [this] { return fromQt(windowTitle()); };
+    mainWindowCaption = [this] { return FromQt(windowTitle()); };
     setVoiceMenuEnabled = [this](bool enabled) { Voicesubmenu->setEnabled(enabled); };
-    guarded([this] {
+    RunGuarded([this] {
         // 1-3: language, caption, menu captions.
         LoadLanguage();
         QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         exeName = exeName.section('.', 0, 0);
-        setWindowTitle(exeName + " - " + toQt(Text(1)));
-        Programmenu->setTitle(toQt(Text(2)));
-        Startsubmenu->setText(toQt(Text(3)));
-        exitsubmenu->setText(toQt(Text(33)));
-        settingsmenu->setTitle(toQt(Text(4)));
-        Voicesubmenu->setText(toQt(Text(38) + "..."));
-        usesapi5submenu->setText(toQt(Text(27)));
-        environmentsubmenu->setText(toQt(Text(5) + "..."));
-        soundssubmenu->setText(toQt(Text(20) + "..."));
-        braillekeyboarditem->setText(toQt(Text(46)));
-        helpmenu->setTitle(toQt(Text(34)));
-        aboutsubmenu->setText(toQt(Text(35)));
+        setWindowTitle(exeName + " - " + ToQt(Text(1)));
+        Programmenu->setTitle(ToQt(Text(2)));
+        Startsubmenu->setText(ToQt(Text(3)));
+        exitsubmenu->setText(ToQt(Text(33)));
+        settingsmenu->setTitle(ToQt(Text(4)));
+        Voicesubmenu->setText(ToQt(Text(38) + "..."));
+        usesapi5submenu->setText(ToQt(Text(27)));
+        environmentsubmenu->setText(ToQt(Text(5) + "..."));
+        soundssubmenu->setText(ToQt(Text(20) + "..."));
+        braillekeyboarditem->setText(ToQt(Text(46)));
+        helpmenu->setTitle(ToQt(Text(34)));
+        aboutsubmenu->setText(ToQt(Text(35)));
         // 4: the empty screen.
         memo_.clear();
         while (memo_.lineCount() < kScreenLines) memo_.appendLine("");
@@ -250,7 +238,7 @@ void TForm1::setRunningItemsEnabled(bool enabled) {
 void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
     setRunningItemsEnabled(false);
-    guarded([this] {
+    RunGuarded([this] {
         if (!usesapi5submenu->isChecked()) {
             if (voiceAllowed) LoadVoiceSettings();
             if (!voiceSelected && voiceAllowed) {
@@ -276,13 +264,13 @@ void TForm1::TimerTimer() {
     Timer->setEnabled(false);
 }
 
-void TForm1::environmentsubmenuClick() { guarded([] { RunEnvironmentCommand(); }); }
-void TForm1::soundssubmenuClick() { guarded([] { RunSoundsCommand(); }); }
-void TForm1::aboutsubmenuClick() { guarded([] { RunAboutCommand(); }); }
-void TForm1::VoicesubmenuClick() { guarded([] { RunVoiceCommand(); }); }
+void TForm1::environmentsubmenuClick() { RunGuarded([] { RunEnvironmentCommand(); }); }
+void TForm1::soundssubmenuClick() { RunGuarded([] { RunSoundsCommand(); }); }
+void TForm1::aboutsubmenuClick() { RunGuarded([] { RunAboutCommand(); }); }
+void TForm1::VoicesubmenuClick() { RunGuarded([] { RunVoiceCommand(); }); }
 
 void TForm1::usesapi5submenuClick() {
-    guarded([this] {
+    RunGuarded([this] {
         bool checked = usesapi5submenu->isChecked();
         RunSapi5Command(checked, [this](bool enabled) { Voicesubmenu->setEnabled(enabled); });
         usesapi5submenu->setChecked(checked);
@@ -290,7 +278,7 @@ void TForm1::usesapi5submenuClick() {
 }
 
 void TForm1::braillekeyboarditemClick() {
-    guarded([this] {
+    RunGuarded([this] {
         if (braillekeyboarditem->isChecked()) {
             braillekeyboarditem->setChecked(false);
             PlaySound({600}, 50, 3);
@@ -321,7 +309,7 @@ void TForm1::endProcessNow() {
 }
 
 void TForm1::exitsubmenuClick() {
-    guarded([] { SaveRam(); });
+    RunGuarded([] { SaveRam(); });
     if (Startsubmenu->isEnabled()) {
         close();
     } else {
@@ -331,7 +319,7 @@ void TForm1::exitsubmenuClick() {
 }
 
 void TForm1::FormClose() {
-    guarded([] { SaveRam(); });
+    RunGuarded([] { SaveRam(); });
     releaseSoundObjects();
 }
 
@@ -391,7 +379,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     }
     case vk::F4:
         if (shift & Qt::AltModifier) {
-            guarded([] { SaveRam(); });
+            RunGuarded([] { SaveRam(); });
             releaseSoundObjects();
             endProcessNow();
         }
@@ -423,7 +411,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Windows sends repeated key-downs and no releases while a key repeats.
     if (event->type() == QEvent::KeyRelease && !IsRealKeyRelease(keyEvent)) return true;
     const int key = VirtualKeyFromQt(keyEvent);
-    guarded([&] {
+    RunGuarded([&] {
         if (event->type() == QEvent::KeyPress) {
             FormKeyDown(key, keyEvent->modifiers());
             std::string text = KeyEventText(keyEvent);

@@ -11,6 +11,7 @@
 #include "app/ResourceLocalizer.h"
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
+#include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "runtime/Host.h"
 
@@ -21,10 +22,6 @@ constexpr int kTextCancel = 8;
 constexpr int kTextLanguage = 9;
 constexpr int kTextCaption = 10;
 
-QString ToQt(const std::string& cp1250) { return QString::fromUtf8(Cp1250ToUtf8(cp1250).c_str()); }
-
-// The caption as shown, with "&" marking the access key, and as read by a screen reader.
-QString AccessibleName(const std::string& cp1250) { return ToQt(cp1250).remove('&'); }
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {

@@ -12,6 +12,8 @@
 #include "app/ResourceLocalizer.h"
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
+#include "app/KvError.h"
+#include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
@@ -37,7 +39,6 @@ constexpr double kToneNote = 1000;
 constexpr double kToneDuration_ms = 100;
 constexpr double kToneSoundSet = 1;
 
-QString ToQt(const std::string& cp1250) { return QString::fromUtf8(Cp1250ToUtf8(cp1250).c_str()); }
 
 template <class Control>
 void SetCaption(Control* control, int textNumber) {
@@ -89,7 +90,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     sndvoltrackbar->setRange(0, kMaxPosition);
     sndvoltrackbar->setSingleStep(1);
     sndvoltrackbar->setPageStep(2);
-    connect(sndvoltrackbar, &QSlider::valueChanged, this, &TForm5::sndvoltrackbarChange);
+    connect(sndvoltrackbar, &QSlider::valueChanged, this, [this] { RunGuarded([this] { sndvoltrackbarChange(); }); });
 
     sndvolstatic = new QLabel(this);
     sndvolstatic->setObjectName("sndvolstatic");

@@ -10,6 +10,7 @@
 
 #include "app/Forms.h"
 #include "app/ResourceLocalizer.h"
+#include "platform/QtText.h"
 #include "platform/cp1250.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr int kTextCaption = 36;
 constexpr int kTextVersion = 37;
 constexpr char kVersionNumber[] = "1.7";
 
-QString ToQt(const std::string& cp1250) { return QString::fromUtf8(Cp1250ToUtf8(cp1250).c_str()); }
 
 // The program's icon: a loudspeaker with two sound waves on a screen, 32 by 32 pixels in
 // colours of the 16-colour palette.

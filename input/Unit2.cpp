@@ -13,6 +13,7 @@
 #include "input/Chords.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
+#include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "review/VirtualScreen.h"
 #include "runtime/kvtcommands.h"
@@ -31,18 +32,7 @@ constexpr int kTextExitProgram = 45;  // "E&xit program"
 constexpr int kEdgeClick = 2;
 constexpr int kModalCancel = 2;
 
-QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
-std::string FromQt(const QString& text) { return Utf8ToCp1250(text.toStdString()); }
 
-// A handler's error ends the handler and is shown in the error box.
-template <typename Handler>
-void RunHandler(Handler handler) {
-    try {
-        handler();
-    } catch (const KvError& error) {
-        ShowErrorBox(error.what());
-    }
-}
 
 std::string CharacterAt(const std::string& text, int position) {
     return position >= 0 && position < static_cast<int>(text.size()) ? text.substr(position, 1) : std::string();
@@ -76,7 +66,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
         control->installEventFilter(this);
 
     connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(exitprogrambtn, &QPushButton::clicked, this, [this] { RunHandler([this] { exitprogrambtnClick(); }); });
+    connect(exitprogrambtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { exitprogrambtnClick(); }); });
 
     FormCreate();
 }
@@ -127,11 +117,11 @@ void TForm2::controlEntered(QWidget* control) {
     if (control == enteredControl_) return;
     enteredControl_ = control;
     if (control == inputedit)
-        RunHandler([this] { inputeditEnter(); });
+        RunGuarded([this] { inputeditEnter(); });
     else if (control == Enterbitbtn)
-        RunHandler([this] { EnterbitbtnEnter(); });
+        RunGuarded([this] { EnterbitbtnEnter(); });
     else if (control == exitprogrambtn)
-        RunHandler([this] { exitprogrambtnEnter(); });
+        RunGuarded([this] { exitprogrambtnEnter(); });
 }
 
 void TForm2::done(int result) {
@@ -299,16 +289,16 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     const int key = VirtualKeyFromQt(keyEvent);
     if (event->type() == QEvent::KeyRelease) {
         // The edit box has already moved the caret for this key.
-        if (IsRealKeyRelease(keyEvent)) RunHandler([&] { inputeditKeyUp(key, keyEvent->modifiers()); });
+        if (IsRealKeyRelease(keyEvent)) RunGuarded([&] { inputeditKeyUp(key, keyEvent->modifiers()); });
         return false;
     }
     // Enter presses the default button and Tab moves the focus: dialog keys that the edit
     // box's handlers never see.
     if (key == vk::Return || key == vk::Tab) return false;
     bool keep = true;
-    RunHandler([&] { inputeditKeyDown(key, keyEvent->modifiers()); });
+    RunGuarded([&] { inputeditKeyDown(key, keyEvent->modifiers()); });
     const std::string character = KeyEventText(keyEvent);
-    if (!character.empty()) RunHandler([&] { keep = inputeditKeyPress(character[0]); });
+    if (!character.empty()) RunGuarded([&] { keep = inputeditKeyPress(character[0]); });
     return !keep;  // a cancelled character never reaches the edit box
 }
 
@@ -325,7 +315,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
     // The window manager takes Alt+F4 before the edit box sees F4 and asks to close the
     // window instead; in the edit box that key ends the program, as it does there.
     if (event->spontaneous() && IsKeyDown(vk::Menu) && inputedit->hasFocus()) {
-        RunHandler([this] { inputeditKeyDown(vk::F4, Qt::AltModifier); });
+        RunGuarded([this] { inputeditKeyDown(vk::F4, Qt::AltModifier); });
         event->ignore();
         return;
     }

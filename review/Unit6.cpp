@@ -13,6 +13,8 @@
 #include "app/SharedFlags.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
+#include "app/KvError.h"
+#include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "review/VirtualScreen.h"
 #include "runtime/Host.h"
@@ -36,7 +38,6 @@ constexpr int kEdgeClick = 16;
 // The two notes of the opening and closing signal.
 void ReviewSignal() { PlaySound({300, 450}, 100, 5); }
 
-QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
 
 }  // namespace
 
@@ -190,14 +191,15 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         TrackKeyEvent(keyEvent);
         const int key = VirtualKeyFromQt(keyEvent);
-        virtualscrmemoKeyDown(key, keyEvent->modifiers());
+        RunGuarded([&] { virtualscrmemoKeyDown(key, keyEvent->modifiers()); });
         // Escape has closed the window; Enter belongs to the memo, which ignores it.
         if (key == vk::Escape || key == vk::Return) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         TrackKeyEvent(keyEvent);
         // A held key repeats its press only: its one release comes when it is let go.
-        if (IsRealKeyRelease(keyEvent)) virtualscrmemoKeyUp(VirtualKeyFromQt(keyEvent), keyEvent->modifiers());
+        if (IsRealKeyRelease(keyEvent))
+            RunGuarded([&] { virtualscrmemoKeyUp(VirtualKeyFromQt(keyEvent), keyEvent->modifiers()); });
     }
     return QDialog::eventFilter(watched, event);
 }

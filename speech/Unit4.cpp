@@ -14,6 +14,7 @@
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
 #include "app/Unit1.h"
+#include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
@@ -39,20 +40,6 @@ constexpr int kTextVoiceSelected = 19;
 constexpr int kTrackBarPageSize = 2;
 const char* const kWordDelimiters = "\r ,";
 
-QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
-
-// The caption as a screen reader names the control: without the access key mark.
-QString AccessibleName(const std::string& caption) { return ToQt(caption).remove('&'); }
-
-// A handler's error ends the handler and is shown in the error box.
-template <typename Handler>
-void RunHandler(Handler handler) {
-    try {
-        handler();
-    } catch (const KvError& error) {
-        ShowErrorBox(error.what());
-    }
-}
 
 void ShowTrackBar(QSlider* slider, QLabel* label, const TrackBar& model, bool labelEnabled) {
     slider->setRange(model.min, model.max);
@@ -134,12 +121,12 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     connect(voicelist, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_) return;
         voiceControls.itemIndex = row;
-        RunHandler(voicelistClick);
+        RunGuarded(voicelistClick);
     });
     auto follow = [this](QSlider* slider, TrackBar& model) {
         connect(slider, &QSlider::valueChanged, this, [this, &model](int value) {
             if (refreshing_) return;
-            RunHandler([&] { model.SetPosition(value); });
+            RunGuarded([&] { model.SetPosition(value); });
         });
     };
     follow(pitchtb, voiceControls.pitchtb);
@@ -147,7 +134,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     follow(volumetb, voiceControls.volumetb);
     voiceControls.changed = [this] { refreshControls(); };
 
-    RunHandler([this] { FormCreate(); });
+    RunGuarded([this] { FormCreate(); });
 }
 
 TForm4::~TForm4() {
@@ -274,12 +261,12 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
         // controls: the window's activation speaks instead.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == voicelist) RunHandler([this] { voicelistEnter(); });
-            else if (watched == pitchtb) RunHandler([this] { pitchtbEnter(); });
-            else if (watched == speedtb) RunHandler([this] { speedtbEnter(); });
-            else if (watched == volumetb) RunHandler([this] { volumetbEnter(); });
-            else if (watched == vyberhlasbitbtn) RunHandler([this] { vyberhlasbitbtnEnter(); });
-            else if (watched == closebitbtn) RunHandler([this] { closebitbtnEnter(); });
+            if (watched == voicelist) RunGuarded([this] { voicelistEnter(); });
+            else if (watched == pitchtb) RunGuarded([this] { pitchtbEnter(); });
+            else if (watched == speedtb) RunGuarded([this] { speedtbEnter(); });
+            else if (watched == volumetb) RunGuarded([this] { volumetbEnter(); });
+            else if (watched == vyberhlasbitbtn) RunGuarded([this] { vyberhlasbitbtnEnter(); });
+            else if (watched == closebitbtn) RunGuarded([this] { closebitbtnEnter(); });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -297,7 +284,7 @@ void TForm4::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isVisible() && isActiveWindow()) RunHandler([this] { FormActivate(); });
+                if (isVisible() && isActiveWindow()) RunGuarded([this] { FormActivate(); });
             },
             Qt::QueuedConnection);
     }

@@ -27,6 +27,10 @@
 //
 // The answer source can be swapped: set `dialog` to another InputDialogPort (the real input
 // dialog) and `typeAnswer` to something that types the line into it while it is shown.
+// Keys too: set `pressKey` to press the key (real key events on the main window) when its
+// pump event comes, instead of filling `pendingKey` directly. `runThrough` runs the game
+// through an entry that runs it inside, such as the main window's Start command; `screen()`
+// reads the screen that the runtime writes (runtimeHost.screen).
 
 #include <deque>
 #include <functional>
@@ -35,6 +39,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp1250.h"
@@ -87,6 +92,40 @@ struct Answer {
     }
 };
 
+// Expected timeline lines of the game's own sounds: one SOUND of a single note (64 Hz per
+// unit of the note), the writing signal and the tunes.
+inline std::string Sound(const std::string& wave, int note, int duration_ms) {
+    return "sound " + wave + " " + std::to_string(note * 64) + "Hz " + std::to_string(duration_ms) + "ms";
+}
+inline std::vector<std::string> Signal() { return std::vector<std::string>(10, "beep"); }
+inline std::vector<std::string> IntroTune() {
+    return {Sound("snd10", 200, 140), Sound("snd10", 249, 140), Sound("snd10", 300, 140), Sound("snd10", 150, 140),
+            Sound("snd10", 200, 200)};
+}
+inline std::vector<std::string> RulesTune() {
+    return {Sound("snd15", 500, 90), Sound("snd15", 600, 90), Sound("snd15", 720, 90), Sound("snd15", 360, 90),
+            Sound("snd15", 500, 300)};
+}
+inline std::vector<std::string> TieFanfare() {
+    std::vector<std::string> out;
+    for (int repeat = 1; repeat <= 8; ++repeat)
+        for (int note = 200; note <= 1400; note += 100) out.push_back(Sound("snd13", note, 15));
+    return out;
+}
+inline std::vector<std::string> RecordFanfare() {
+    std::vector<std::string> out;
+    for (auto [note, ms] : {std::pair{200, 380}, {270, 380}, {200, 190}, {335, 190}, {270, 190}, {200, 190},
+                            {270, 380}, {270, 380}, {300, 190}, {335, 190}, {300, 190}, {255, 190}, {270, 380},
+                            {270, 380}})
+        out.push_back(Sound("snd10", note, ms));
+    return out;
+}
+inline std::vector<std::string> ClosingSweep() {
+    std::vector<std::string> out;
+    for (int note = 3600; note >= 50; note -= 50) out.push_back(Sound("snd13", note, 25));
+    return out;
+}
+
 class GameScript : private WaveBank, private SoundTimer, private InputDialogPort {
 public:
     // Scripted input.
@@ -94,8 +133,10 @@ public:
     std::deque<Answer> answers;        // one per question
     std::function<std::optional<Answer>()> moreAnswers;
 
-    // Swappable delivery. deliverKey: the default queues a pump event that fills pendingKey.
+    // Swappable delivery. deliverKey: the default queues a pump event that fills pendingKey,
+    // or hands the key to pressKey when that is set.
     std::function<void(const std::string&)> deliverKey;
+    std::function<void(const std::string&)> pressKey;
     // Another input dialog (the real one) and how to type a line into it while it is shown;
     // `ok` false means close it without OK.
     InputDialogPort* dialog = nullptr;
@@ -116,8 +157,11 @@ public:
         speechSeen_ = speech_.log().size();
         deliverKey = [this](const std::string& key) {
             host_.pump.events.push_back([this, key] {
-                pendingKey = key;
                 add("key \"" + Cp1250ToUtf8(key) + "\"");
+                if (pressKey)
+                    pressKey(key);
+                else
+                    pendingKey = key;
             });
         };
     }
@@ -129,9 +173,11 @@ public:
     GameScript(const GameScript&) = delete;
     GameScript& operator=(const GameScript&) = delete;
 
-    void run() {
+    void run() { runThrough(kvtprogMain); }
+    // Runs `entry`, which runs the game somewhere inside; what it says after the game counts.
+    void runThrough(const std::function<void()>& entry) {
         try {
-            kvtprogMain();
+            entry();
         } catch (...) {
             syncSpeech();
             throw;
@@ -149,10 +195,14 @@ public:
     std::vector<std::string> said() const { return only("say "); }
 
     // The screen now, UTF-8, trailing blanks removed.
-    std::vector<std::string> screen() const { return Screen(host_.screen); }
-    static std::vector<std::string> Screen(const FakeScreen& memo) {
+    std::vector<std::string> screen() const { return Screen(runtimeHost.screen ? *runtimeHost.screen : host_.screen); }
+    static std::vector<std::string> Screen(const ScreenMemo& memo) {
         std::vector<std::string> out;
-        for (int i = 0; i < memo.lineCount(); ++i) out.push_back(Cp1250ToUtf8(memo.trimmed(i)));
+        for (int i = 0; i < memo.lineCount(); ++i) {
+            std::string line = memo.line(i);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out.push_back(Cp1250ToUtf8(line));
+        }
         return out;
     }
 
