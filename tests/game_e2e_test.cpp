@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -118,12 +117,15 @@ protected:
         Form1->show();
         speech.clearLog();
 
-        // The pump is FakeHost's: the fake engine reports the end of speech when a wait finds
-        // that pump idle, and the SOUND waits end on FakeHost's timer the same way, so a run
-        // takes no real time. Keys for the main window are pump events, delivered by the
-        // game's own InKey pass; the input dialog's modal loop is Qt's, so each answer is
-        // typed from a zero-delay Qt timer once the dialog is up.
-        script = std::make_unique<GameScript>(host, speech);  // plays into host.waves
+        // The pump is FakeHost's, not Qt's: the fake engine reports the end of speech when a
+        // wait finds that pump idle, and the SOUND waits end on FakeHost's timer the same way
+        // (the main window's Timer would count real milliseconds), so a run takes no real
+        // time. Keys for the main window are pump events, so they arrive in the game's own
+        // InKey pass; the input dialog's modal loop is Qt's, so each answer is typed from a
+        // zero-delay Qt timer once the dialog is up.
+        // The script points runtimeHost's waves (at the recording bank host.waves), timer and
+        // input dialog through itself, to keep the timeline.
+        script = std::make_unique<GameScript>(host, speech);
         script->pressKey = [](const std::string& key) {
             QTest::keyPress(Form1->printmemo, key[0]);
             QTest::keyRelease(Form1->printmemo, key[0]);
@@ -165,8 +167,11 @@ protected:
     // The main window's memo as shown, UTF-8, trailing blanks removed.
     static Lines Shown() {
         Lines out;
-        for (const QString& line : Form1->printmemo->toPlainText().split('\n'))
-            out.push_back(line.toStdString().substr(0, line.toStdString().find_last_not_of(' ') + 1));
+        for (const QString& line : Form1->printmemo->toPlainText().split('\n')) {
+            std::string text = line.toStdString();
+            text.erase(text.find_last_not_of(' ') + 1);  // all of it when it is all blanks
+            out.push_back(text);
+        }
         return out;
     }
     Lines Spoken() const {
@@ -259,7 +264,6 @@ TEST_F(GameE2ETest, RecordsOfFourGamesAndTheSummary) {
     EXPECT_EQ(Lines(t.end() - static_cast<std::ptrdiff_t>(summary.size()), t.end()), summary);
     EXPECT_EQ(std::count(t.begin(), t.end(), "say zapíš pár."), 1);
     EXPECT_EQ(script->only("input ").size(), answers.size());
-    for (auto it = t.begin(); it != t.end(); ++it) if (it->rfind("input ",0)==0) { std::string o = *it; for (auto j = it+1; j != t.end() && j->rfind("say ",0)==0 && *j != "say chyba! správna odpoveď je:" && *j != "say správňe!"; ++j) o += " | " + j->substr(4); printf("%s\n", o.c_str()); }
     EXPECT_EQ(Spoken(), Said(t));
     EXPECT_EQ(PlayedByBank(host.waves.log), PlayedInTimeline(t));
 
