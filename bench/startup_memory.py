@@ -74,25 +74,30 @@ def rss_after_game(work, env):
     proc = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     main = xdo(env, "search", "--sync", "--onlyvisible", "--name", "^interpret - ").split("\n")[0]
+    # Real input (XTEST) to the focused window, as a user's keyboard gives it.
     xdo(env, "windowfocus", "--sync", main)
-    xdo(env, "key", "--window", main, "ctrl+s")
+    xdo(env, "key", "ctrl+s")
     dialog = ""
     for _ in range(240):
         dialog = xdo(env, "search", "--onlyvisible", "--name", "^Vlo").split("\n")[0]
         if dialog:
             break
-        xdo(env, "key", "--window", main, "space")
+        xdo(env, "key", "space")
         time.sleep(0.25)
     if not dialog:
         proc.kill()
         return None
+    time.sleep(0.5)
     xdo(env, "windowfocus", "--sync", dialog)
-    xdo(env, "type", "--window", dialog, "x")
-    xdo(env, "key", "--window", dialog, "Return")
+    xdo(env, "type", "x")
+    time.sleep(0.3)
+    xdo(env, "key", "Return")
+    time.sleep(0.5)
+    xdo(env, "windowfocus", "--sync", main)
     # The wrong answer is read out, then the continue prompt waits: the space bar ends the
     # run with the summary and the closing sweep. Each key also cuts the speech short.
     for _ in range(120):
-        xdo(env, "key", "--window", main, "space")
+        xdo(env, "key", "space")
         time.sleep(0.25)
     with open(f"/proc/{proc.pid}/status") as status:
         rss_kb = next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))

@@ -1,5 +1,7 @@
 #include "input/Unit2.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -75,6 +77,10 @@ void TForm2::FormCreate() {
     setWindowTitle(ToQt(Text(kTextEnterData)));
     Enterbitbtn->setText(ToQt(Text(kTextOk)));
     exitprogrambtn->setText(ToQt(Text(kTextExitProgram)));
+    // A caption wider than the button in this font widens the button and the window.
+    const int exitWidth = std::max(exitprogrambtn->width(), exitprogrambtn->sizeHint().width());
+    exitprogrambtn->resize(exitWidth, exitprogrambtn->height());
+    resize(std::max(width(), exitprogrambtn->x() + exitWidth + 18), height());
     savedPrefix.clear();
 
     setAccessibleName(windowTitle());

@@ -10,7 +10,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
 WORK="$(mktemp -d)"
 cleanup() {
   [ -n "${APP_PID:-}" ] && kill -9 "$APP_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && kill -9 "$XVFB_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && { kill "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill -9 "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
@@ -37,8 +37,9 @@ fail() { echo "smoke: $*"; echo "--- program output:"; cat "$WORK/app.log" || tr
 APP_PID=$!
 
 MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^interpret - " | head -1) || fail "no main window"
+# Real input (XTEST) to the focused window, as a user's keyboard gives it.
 xdotool windowfocus --sync "$MAIN"
-xdotool key --window "$MAIN" ctrl+s
+xdotool key ctrl+s
 # The title waits for a key; the space bar starts a game. Keep pressing it until the
 # input dialog asks for the first couple.
 DIALOG=""
@@ -46,14 +47,15 @@ for _ in $(seq 120); do
   DIALOG=$(xdotool search --onlyvisible --name "^Vlo" 2>/dev/null | head -1 || true)
   [ -n "$DIALOG" ] && break
   xdotool windowfocus "$MAIN" 2>/dev/null || true
-  xdotool key --window "$MAIN" space
+  xdotool key space
   sleep 0.5
 done
 [ -n "$DIALOG" ] || fail "the input dialog never opened"
+sleep 0.5
 xdotool windowfocus --sync "$DIALOG"
-xdotool type --window "$DIALOG" "x"
-# The dialog closes on the key-down, so sending the key-up to it may fail.
-xdotool key --window "$DIALOG" Return 2>/dev/null || true
+xdotool type "x"
+sleep 0.3
+xdotool key Return
 # Back in the main window the game reads the right answer out; Exit ends it at once.
 for _ in $(seq 40); do
   xdotool search --onlyvisible --name "^Vlo" >/dev/null 2>&1 || break
@@ -61,9 +63,9 @@ for _ in $(seq 40); do
 done
 sleep 1
 xdotool windowfocus --sync "$MAIN"
-xdotool key --window "$MAIN" alt+p
+xdotool key alt+p
 sleep 0.5
-xdotool key e 2>/dev/null || true
+xdotool key e
 for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end after Exit"
 APP_PID=""
