@@ -2,6 +2,8 @@
 // OpenAL's null output (which consumes samples at the real rate).
 #include <gtest/gtest.h>
 
+#include "tests/fakes/QtWait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -41,19 +43,6 @@ public:
     bool speaking = false;
     Clock::time_point stoppedAt;
 };
-
-// Runs the event loop, blocking between events, until `done` holds or 30 s have passed.
-template <typename Done>
-bool PumpUntil(Done done) {
-    bool expired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] { expired = true; });
-    guard.start(30000);
-    while (!done() && !expired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 void PumpFor(std::chrono::milliseconds duration) {
     const auto end = Clock::now() + duration;

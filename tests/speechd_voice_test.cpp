@@ -4,6 +4,8 @@
 // used too when SPEECHD_ADDRESS names one.
 #include <gtest/gtest.h>
 
+#include "tests/fakes/QtWait.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -180,19 +182,6 @@ private:
     std::vector<std::string> lines_;
     std::thread thread_;
 };
-
-// Runs the event loop, blocking between events, until `done` holds or 30 s have passed.
-template <typename Done>
-bool PumpUntil(Done done) {
-    bool expired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] { expired = true; });
-    guard.start(30000);
-    while (!done() && !expired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 void PumpFor(std::chrono::milliseconds duration) {
     bool expired = false;
