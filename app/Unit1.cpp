@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -137,6 +138,13 @@ void TForm1::createMenus() {
     usesapi5submenu->setCheckable(true);
     environmentsubmenu = settingsmenu->addAction("&Environment...");
     environmentsubmenu->setShortcut(QKeySequence("Ctrl+E"));
+    // The two options are drawn with a radio-style mark, each in a group of its own that
+    // may be left with nothing checked.
+    for (QAction* option : {braillekeyboarditem, usesapi5submenu}) {
+        auto* group = new QActionGroup(this);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        group->addAction(option);
+    }
     helpmenu = MainMenu->addMenu("Hel&p");
     aboutsubmenu = helpmenu->addAction("&About");
 

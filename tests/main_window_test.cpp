@@ -190,6 +190,25 @@ TEST_F(MainWindowTest, BrailleToggleSignalsAndStoresAtOnce) {
                                                "snd13 rate 25600"}));
 }
 
+TEST_F(MainWindowTest, Sapi5ToggleSwitchesTheEngineAndTheVoiceCommand) {
+    copyAllData();
+    create();
+    TForm4 voiceWindow;
+    ASSERT_TRUE(window->Voicesubmenu->isEnabled());
+    window->usesapi5submenu->trigger();
+    EXPECT_TRUE(window->usesapi5submenu->isChecked());
+    EXPECT_TRUE(useSapi5);
+    EXPECT_TRUE(voiceSelected);
+    EXPECT_FALSE(window->Voicesubmenu->isEnabled());
+    EXPECT_EQ(ReadIniInteger("Voice", "sapi5", -1), 1);
+    window->usesapi5submenu->trigger();
+    EXPECT_FALSE(window->usesapi5submenu->isChecked());
+    EXPECT_FALSE(useSapi5);
+    EXPECT_FALSE(voiceSelected);
+    EXPECT_TRUE(window->Voicesubmenu->isEnabled());
+    EXPECT_EQ(ReadIniInteger("Voice", "sapi5", -1), 0);
+}
+
 TEST_F(MainWindowTest, StartDisablesSixItemsRunsTheProgramAndPrintsReady) {
     copyAllData();
     speech->voices() = {"Eva", "Jakub"};
