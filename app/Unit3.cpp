@@ -11,6 +11,7 @@
 #include "app/ResourceLocalizer.h"
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
+#include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "runtime/Host.h"
@@ -118,7 +119,7 @@ void RunEnvironmentCommand() {
     dialog.setItemIndex(languageBase / 1000 - 1);
     const int remembered = dialog.itemIndex();
     dialog.focusLanguageGroup();
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ExecModal(dialog) != QDialog::Accepted) return;
     SaveLanguage();
     if (dialog.itemIndex() != remembered) runtimeHost.shell->showMessage(Text(kTextChangeApplies));
 }

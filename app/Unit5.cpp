@@ -13,6 +13,7 @@
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
 #include "app/KvError.h"
+#include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "runtime/Host.h"
@@ -139,7 +140,7 @@ void RunSoundsCommand() {
     const int rememberedVolume = soundVolume;
     dialog.voicecheckbox->setFocus();
 
-    if (dialog.exec() != QDialog::Accepted) {
+    if (ExecModal(dialog) != QDialog::Accepted) {
         soundVolume = rememberedVolume;
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "app/Forms.h"
 #include "app/ResourceLocalizer.h"
+#include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"
 
@@ -116,4 +117,4 @@ void TAboutbox::FormCreate() {
     OKButton->setAccessibleName(QString(ok).remove('&'));
 }
 
-void RunAboutCommand() { Aboutbox->exec(); }
+void RunAboutCommand() { ExecModal(*Aboutbox); }

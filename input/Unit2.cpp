@@ -15,6 +15,7 @@
 #include "input/Chords.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
+#include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "review/VirtualScreen.h"
@@ -276,7 +277,7 @@ int TForm2::caretPosition() const {
 
 void TForm2::activateEdit() { inputedit->setFocus(); }
 
-int TForm2::showModal() { return exec() == QDialog::Accepted ? 1 : kModalCancel; }
+int TForm2::showModal() { return ExecModal(*this) == QDialog::Accepted ? 1 : kModalCancel; }
 
 // ---- events ----
 

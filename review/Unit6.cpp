@@ -14,6 +14,7 @@
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
 #include "app/KvError.h"
+#include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "review/VirtualScreen.h"
@@ -212,7 +213,7 @@ void ShowVirtualScreen() {
     Form6->setScreenText(runtimeHost.screen ? runtimeHost.screen->text() : std::string());
     ReviewSignal();
     Speak(Text(kTextScreen));
-    if (Form6->exec() == TForm6::kModalCancel) {
+    if (ExecModal(*Form6) == TForm6::kModalCancel) {
         ReviewSignal();
         SpeakWait(Text(kTextEndOfScreen));
     }

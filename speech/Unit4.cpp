@@ -14,6 +14,7 @@
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
 #include "app/Unit1.h"
+#include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"
 #include "runtime/Host.h"
@@ -311,7 +312,7 @@ void RunVoiceCommand() {
     LoadVoiceSettings();
     if (!Form4) return;
     Form4->voicelist->setFocus();
-    if (Form4->exec() == TForm4::kModalOk) {
+    if (ExecModal(*Form4) == TForm4::kModalOk) {
         SaveVoiceSettings();
         LoadVoiceSettings();
         SpeakWait(Text(kTextVoiceSelected));

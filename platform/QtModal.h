@@ -1,0 +1,14 @@
+#pragma once
+// Modal dialogs that hand the focus back: without a window manager no window is active
+// after a modal dialog closes, and the next key would go nowhere.
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+
+inline int ExecModal(QDialog& dialog) {
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    const int result = dialog.exec();
+    if (previous) previous->activateWindow();
+    return result;
+}
