@@ -10,6 +10,7 @@
 #include "app/KvError.h"
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
+#include "tests/fakes/SettingsFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,27 +18,11 @@ namespace {
 // A fresh folder per test holding the settings file "interpret.ini".
 class SettingsTest : public ::testing::Test {
 protected:
-    fs::path folder;
+    SettingsFolder settings{"kvsettings"};
+    const fs::path& folder = settings.path;
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kvsettings.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        settingsFileName = (folder / "interpret.ini").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(folder, ec);
-    }
-
-    void writeFile(const std::string& text) { std::ofstream(settingsFileName, std::ios::binary) << text; }
-    std::string fileText() const {
-        std::ifstream in(settingsFileName, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void writeFile(const std::string& text) { settings.writeSettings(text); }
+    std::string fileText() const { return settings.settingsText(); }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))

@@ -29,6 +29,7 @@
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/SettingsFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,9 @@ std::string Cp(const char* utf8) { return Utf8ToCp1250(utf8); }
 class ShellDialogs : public ::testing::Test {
 protected:
     FakeHost host;
-    fs::path folder;
+    SettingsFolder settings{"kvshell"};
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kvshell.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        settingsFileName = (folder / "interpret.ini").string();
         // The start-up values, for when the tests share one process.
         languageBase = 1000;
         voiceAllowed = false;
@@ -61,17 +58,10 @@ protected:
         Form5 = nullptr;
         Aboutbox = nullptr;
         setVoiceMenuEnabled = nullptr;
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
-    void writeFile(const std::string& text) { std::ofstream(settingsFileName, std::ios::binary) << text; }
-    std::string fileText() const {
-        std::ifstream in(settingsFileName, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void writeFile(const std::string& text) { settings.writeSettings(text); }
+    std::string fileText() const { return settings.settingsText(); }
 
     // Runs `user` once `dialog` is shown and active, inside its modal loop.
     static void WhenActive(QDialog* dialog, std::function<void()> user) {

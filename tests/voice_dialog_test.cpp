@@ -25,6 +25,7 @@
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/SettingsFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,14 +43,10 @@ class VoiceDialogTest : public ::testing::Test {
 protected:
     FakeHost host;
     FakeSpeech speech{host.pump};
-    fs::path folder;
+    SettingsFolder settings{"kvvoicedlg"};
     std::unique_ptr<TForm4> form;
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kvvoicedlg.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        settingsFileName = (folder / "interpret.ini").string();
         languageBase = 2000;
         voiceAllowed = false;
         useSapi5 = false;
@@ -61,8 +58,6 @@ protected:
     void TearDown() override {
         Form4 = nullptr;
         form.reset();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
     // As at start-up: the main window's creation prepares the engine, then the window is made.

@@ -15,6 +15,7 @@
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/SettingsFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,24 +27,15 @@ class VoiceSelectionTest : public ::testing::Test {
 protected:
     FakeHost host;
     FakeSpeech speech{host.pump};
-    fs::path folder;
+    SettingsFolder settings{"kvvoice"};
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kvvoice.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        settingsFileName = (folder / "interpret.ini").string();
         languageBase = 2000;
         voiceAllowed = true;
         useSapi5 = false;
         voiceSelected = false;
         notifySink = std::make_shared<TTTSNotifySink>();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-
     // PrepareSpeech and EnumerateVoices over `voices`, then forget the calls so far.
     void listVoices(const Lines& voices) {
         speech.voices() = voices;
