@@ -1,25 +1,29 @@
 // Program entry: the application object, the platform services the runtime uses, the seven
 // windows in their order, then the event loop until the main window closes.
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
 
 #include "app/Forms.h"
+#include "app/KvError.h"
 #include "app/Settings.h"
 #include "app/Unit1.h"
 #include "platform/EspeakEngine.h"
 #include "platform/KeyTable.h"
 #include "platform/OpenAlDevice.h"
+#include "platform/QtKeyOrder.h"
 #include "platform/QtPump.h"
 #include "platform/QtShell.h"
 #include "platform/SpeechdVoice.h"
 #include "platform/SystemClock.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    OrderedKeyApplication application(argc, argv);
+    // A key typed while a key handler waits on speech cuts that speech short.
+    application.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });
 
     // The settings live beside the executable, whatever the current folder is.
     QFileInfo exe(QCoreApplication::applicationFilePath());

@@ -6,9 +6,15 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "platform/QtKeyOrder.h"
+
 inline int ExecModal(QDialog& dialog) {
     QPointer<QWidget> previous = QApplication::activeWindow();
-    const int result = dialog.exec();
+    int result = 0;
+    {
+        ModalLoopScope modal;
+        result = dialog.exec();
+    }
     if (previous) previous->activateWindow();
     return result;
 }

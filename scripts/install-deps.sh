@@ -9,7 +9,7 @@ PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xdotool xauth dbus dbus-x11 sox python3-xlib
+  xvfb xdotool xauth dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

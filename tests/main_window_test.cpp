@@ -22,9 +22,11 @@
 #include "platform/QtSoundTimer.h"
 #include "platform/cp1250.h"
 #include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
 #include "speech/Unit4.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/TypeAhead.h"
 
 namespace fs = std::filesystem;
 
@@ -373,6 +375,36 @@ TEST_F(MainWindowTest, AKeyPressEndsTheSoundWaitAtOnce) {
     EXPECT_FALSE(soundWaiting);
     EXPECT_FALSE(window->Timer->enabled());
     EXPECT_EQ(host.waves.log.back(), "snd10 stop");
+}
+
+// The program runs inside the command that started it; started from the menu with Enter, it
+// runs inside that key's handling. Keys typed while it speaks still reach it at once: the
+// first cuts the speech, and the program's key wait gets it.
+TEST_F(MainWindowTest, KeysTypedWhileAProgramStartedFromTheMenuSpeaksReachItAtOnce) {
+    copyAllData();
+    create();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    speech->connectSapi4();
+    speech->speakInRealTime(300);
+    runtimeHost.timer = &host.timer;
+    std::string answer;
+    embeddedProgram = [&] {
+        speech->clearLog();
+        TypeAhead(window->printmemo, TextStrokes("ab"));
+        SpeakWait("title");
+        for (int pass = 0; pass < 2000 && answer.empty(); ++pass) {
+            InKey(answer);
+            QTest::qSleep(1);
+        }
+    };
+    window->Programmenu->popup(window->mapToGlobal(QPoint(0, 0)));
+    window->Programmenu->setActiveAction(window->Startsubmenu);
+    QTest::keyClick(window->Programmenu, Qt::Key_Return);
+
+    EXPECT_EQ(answer, "a");
+    ASSERT_FALSE(speech->heard().empty());
+    EXPECT_EQ(speech->heard().front(), "cut title");
 }
 
 }  // namespace

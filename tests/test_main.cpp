@@ -1,12 +1,17 @@
 // Test entry: every test binary runs with Qt's offscreen platform and OpenAL's null output
 // unless the environment says otherwise, so tests need no display and no sound card.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include "app/KvError.h"
+#include "platform/QtKeyOrder.h"
+#include "speech/SpeechOutput.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS")) qputenv("ALSOFT_DRIVERS", "null");
-    QApplication app(argc, argv);
+    // The program's own application object, so that keys arrive in tests as they do there.
+    OrderedKeyApplication app(argc, argv);
+    app.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "tests/fakes/FakeSpeech.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +29,13 @@ struct FakeSpeechState {
     bool audible = false;
     std::vector<FakeSpVoice*> spVoices;
 
+    // Speaking in real time: each text lasts text_ms on a timer, an AudioReset cuts it.
+    int text_ms = 0;
+    QTimer textTimer;
+    std::string sounding;  // the text being heard
+    int generation = 0;    // counts the texts that started audio
+    std::vector<std::string> heard;
+
     HRESULT failure(const std::string& call) const {
         auto it = failures.find(call);
         return it == failures.end() ? S_OK : it->second;
@@ -47,7 +55,33 @@ struct FakeSpeechState {
     void startAudio() {
         if (audible) return;
         audible = true;
+        ++generation;
         notify(true);
+    }
+    void startRealTime(const std::string& text) {
+        if (text_ms <= 0) return;
+        sounding = text;
+        textTimer.start(text_ms);
+    }
+    void endRealTime() {
+        if (!audible) return;
+        heard.push_back("whole " + sounding);
+        audible = false;
+        notify(false);
+    }
+    // The engine reports the stop from its own thread: it arrives as a posted event, unless
+    // a new text has started meanwhile.
+    void resetRealTime(const std::shared_ptr<FakeSpeechState>& self) {
+        if (text_ms <= 0 || !audible) return;
+        textTimer.stop();
+        heard.push_back("cut " + sounding);
+        audible = false;
+        const int cutGeneration = generation;
+        std::weak_ptr<FakeSpeechState> weak = self;
+        QTimer::singleShot(0, [weak, cutGeneration] {
+            auto state = weak.lock();
+            if (state && state->generation == cutGeneration) state->notify(false);
+        });
     }
     bool idle();
 };
@@ -107,6 +141,7 @@ public:
         if (HRESULT hr = state_->failure("TextData"); hr != S_OK) return hr;
         state_->spoken.push_back(text);
         state_->startAudio();
+        state_->startRealTime(text);
         return S_OK;
     }
     HRESULT Inject(const char* tag) override {
@@ -115,7 +150,9 @@ public:
     }
     HRESULT AudioReset() override {
         state_->record("AudioReset");
-        return state_->failure("AudioReset");
+        if (HRESULT hr = state_->failure("AudioReset"); hr != S_OK) return hr;
+        state_->resetRealTime(state_);
+        return S_OK;
     }
     HRESULT Register(std::shared_ptr<ITTSNotifySink> sink, uint32_t* key) override {
         state_->record("Register");
@@ -233,7 +270,7 @@ private:
 }  // namespace
 
 bool FakeSpeechState::idle() {
-    if (audible) {
+    if (audible && text_ms <= 0) {
         audible = false;
         notify(false);
         return true;
@@ -307,6 +344,14 @@ std::map<std::string, HRESULT>& FakeSpeech::failures() { return state_->failures
 const std::vector<std::string>& FakeSpeech::log() const { return state_->log; }
 std::vector<std::string> FakeSpeech::spoken() const { return state_->spoken; }
 bool FakeSpeech::sapi4Audible() const { return state_->audible; }
+
+void FakeSpeech::speakInRealTime(int text_ms) {
+    state_->text_ms = text_ms;
+    state_->textTimer.setSingleShot(true);
+    QObject::connect(&state_->textTimer, &QTimer::timeout, [state = state_.get()] { state->endRealTime(); });
+}
+
+std::vector<std::string> FakeSpeech::heard() const { return state_->heard; }
 
 void FakeSpeech::clearLog() {
     state_->log.clear();

@@ -12,7 +12,7 @@
 // texts (without their NUL) and the texts of SAPI 5 Speak calls, markup included; control
 // tags (Inject) and the empty text of a purge are not speech. clearLog() forgets both.
 //
-// Timing, as the real engines behave: TextData reports AudioStart to the registered sinks
+// Timing, as the real engines behave (but see speakInRealTime): TextData reports AudioStart to the registered sinks
 // before it returns; AudioStop comes later, when a wait finds the pump idle. A SAPI 5 Speak
 // queues a stream; a wait finding the pump idle delivers OnStartStream and then, on the next
 // idle pass, OnEndStream. A purge (flag 2) drops the queued streams and ends the one that
@@ -75,6 +75,12 @@ public:
 
     // The SAPI 4 voice is audible (between AudioStart and AudioStop).
     bool sapi4Audible() const;
+
+    // From now on the SAPI 4 voice speaks in real time, on the real event loop: each text
+    // sounds for text_ms (a Qt timer), and AudioReset cuts it, its AudioStop arriving as a
+    // posted event. heard() then lists each text as it ended: "whole <text>" or "cut <text>".
+    void speakInRealTime(int text_ms);
+    std::vector<std::string> heard() const;
 
     // Ready-made set-ups for tests of other modules.
     // PrepareSpeech, a notification sink, EnumerateVoices, SelectVoice; voiceAllowed true,

@@ -1,0 +1,164 @@
+// Typing while the program speaks: keys typed ahead at a human pace, on the real event loop,
+// against a voice whose every text lasts 300 ms. Each key must be handled once, in the order
+// it was typed, and cut the name still being spoken; the last name is heard whole.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Forms.h"
+#include "app/SharedFlags.h"
+#include "input/Unit2.h"
+#include "platform/KeyTable.h"
+#include "platform/QtKeyOrder.h"
+#include "platform/QtPump.h"
+#include "platform/QtSoundTimer.h"
+#include "review/Unit6.h"
+#include "review/VirtualScreen.h"
+#include "runtime/kvtcommands.h"
+#include "speech/TTSVar.h"
+#include "speech/VoiceSelection.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/TypeAhead.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kText_ms = 300;
+
+class KeyOrderTest : public ::testing::Test {
+protected:
+    FakeHost host;
+    FakeSpeech speech{host.pump};
+    QtPump pump;
+    QtSoundTimer timer;
+
+    void SetUp() override {
+        languageBase = 2000;
+        soundsEnabled = true;
+        memoryImage.fill(0);
+        brailleKeys = false;
+        announceFocus = false;
+        atEdge = false;
+        reviewAtEdge = false;
+        wordDelimiters = "\r ,";
+        KeyTableClear();
+        echoKeys.fill(echokeytype{});
+        for (int code = 32; code < 127; ++code)
+            echoKeys[code] = {static_cast<uint8_t>(code), "key " + std::string(1, char(code))};
+        // Waits run on the real event loop, the SOUND wait ends on the real timer.
+        runtimeHost.pump = &pump;
+        runtimeHost.timer = &timer;
+        timer.setHandler([this] {
+            soundWaiting = false;
+            timer.setEnabled(false);
+        });
+        speech.connectSapi4();
+        speech.speakInRealTime(kText_ms);
+        speech.clearLog();
+    }
+
+    // Every name but the last was cut by the next key; the last was heard whole.
+    void ExpectEachCutButTheLast(const Lines& names) {
+        Lines expected;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            expected.push_back((i + 1 < names.size() ? "cut " : "whole ") + names[i]);
+        EXPECT_EQ(speech.heard(), expected);
+    }
+};
+
+Lines KeyNames(const std::string& typed) {
+    Lines names;
+    for (char c : typed) names.push_back("key " + std::string(1, c));
+    return names;
+}
+
+TEST_F(KeyOrderTest, InputDialogKeepsEveryKeyInOrderWhileEchoesAreCut) {
+    TForm2 form;
+    runtimeHost.inputDialog = &form;
+    // "adxm", Left onto the m, Backspace deletes the x, "a", End, then the rest of the couple.
+    const auto strokes = TextStrokes("adxm") + std::vector<Stroke>{KeyStroke(Qt::Key_Left), KeyStroke(Qt::Key_Backspace)} +
+                         TextStrokes("a") + std::vector<Stroke>{KeyStroke(Qt::Key_End)} + TextStrokes(" s evou");
+    const int lastKey_ms = TypeAhead(form.inputedit, strokes);
+    // Enter long after the last echo has ended.
+    TypeAhead(form.inputedit, {KeyStroke(Qt::Key_Return)}, lastKey_ms + 2 * kText_ms);
+
+    form.setEditText("");
+    form.activateEdit();
+    ASSERT_EQ(form.showModal(), 1);
+
+    EXPECT_EQ(form.editText(), "adam s evou");
+    // The echoes in key order: Left speaks the m it lands before, Backspace the x it
+    // deletes, End says nothing.
+    const Lines names = KeyNames("adxm") + Lines{"key m", "key x", "key a"} + KeyNames(" s evou");
+    EXPECT_EQ(speech.spoken(), names);
+    ExpectEachCutButTheLast(names);
+    EXPECT_EQ(HeldKeyCount(), 0);
+}
+
+TEST_F(KeyOrderTest, VirtualScreenBurstOfDownKeysReadsTheLineItLandsOn) {
+    TForm6 form;
+    Form6 = &form;
+    for (int i = 0; i < 24; ++i) host.screen.lines[i] = "line " + std::to_string(i);
+    // Five Down keys faster than a line is read, then Escape after the last line was read.
+    // They start once the opening signal (100 ms) has sounded.
+    const int lastKey_ms = TypeAhead(form.virtualscrmemo, std::vector<Stroke>(5, KeyStroke(Qt::Key_Down)), 200);
+    int lineAtEscape = -1;
+    QTimer::singleShot(lastKey_ms + 2 * kText_ms, [&] {
+        lineAtEscape = form.virtualscrmemo->textCursor().blockNumber();
+        QTest::keyClick(form.virtualscrmemo, Qt::Key_Escape);
+    });
+
+    ShowVirtualScreen();
+    Form6 = nullptr;
+
+    EXPECT_EQ(lineAtEscape, 5);
+    const Lines read = {"line 1", "line 2", "line 3", "line 4", "line 5"};
+    const Lines spoken = speech.spoken();
+    ASSERT_EQ(spoken.size(), 7u);
+    EXPECT_EQ(spoken.front(), "Screen");
+    EXPECT_EQ(Lines(spoken.begin() + 1, spoken.end() - 1), read);
+    EXPECT_EQ(spoken.back(), "end of screen");
+    EXPECT_EQ(speech.heard(), (Lines{"cut Screen", "cut line 1", "cut line 2", "cut line 3", "cut line 4",
+                                     "whole line 5", "whole end of screen"}));
+}
+
+// A key typed while the key that opens the review is still sounding its signal goes to the
+// review window once it is open: it is neither lost nor handled by the dialog beneath. The
+// release of the key that opened it still belongs to the dialog.
+TEST_F(KeyOrderTest, KeyTypedWhileTheReviewOpensGoesToTheReview) {
+    TForm2 dialog;
+    TForm6 review;
+    Form6 = &review;
+    runtimeHost.inputDialog = &dialog;
+    runtimeHost.waves = &host.waves;
+    for (int i = 0; i < 24; ++i) host.screen.lines[i] = "line " + std::to_string(i);
+    // Up opens the review (its opening signal lasts 100 ms); Down comes 30 ms after it.
+    TypeAhead(dialog.inputedit, {KeyStroke(Qt::Key_Up), KeyStroke(Qt::Key_Down)}, 50, 30, 20);
+    int reviewLine = -1;
+    QTimer::singleShot(50 + 100 + 3 * kText_ms, [&] {
+        reviewLine = review.isVisible() ? review.virtualscrmemo->textCursor().blockNumber() : -2;
+        if (review.isVisible()) QTest::keyClick(review.virtualscrmemo, Qt::Key_Escape);
+        QTimer::singleShot(2 * kText_ms, [&] { QTest::keyClick(dialog.inputedit, Qt::Key_Return); });
+    });
+
+    dialog.setEditText("");
+    dialog.activateEdit();
+    ASSERT_EQ(dialog.showModal(), 1);
+    Form6 = nullptr;
+
+    EXPECT_EQ(reviewLine, 1);
+    EXPECT_EQ(dialog.editText(), "");
+    EXPECT_EQ(speech.spoken(), (Lines{"Screen", "line 1", "end of screen"}));
+}
+
+}  // namespace
