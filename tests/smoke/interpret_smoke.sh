@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb with real key events: Start, the space bar at the
-# title, the first question answered wrongly, then Exit while the game runs. Checks the
+# Starts the real program under Xvfb with real key events and speech on (the in-process
+# espeak-ng voice on OpenAL's null output, paced like a sound card): Start, the space bar at
+# the title, two stages answered right by typing each couple at 150 ms a key while the echoes
+# are spoken, the next question answered wrongly, then Exit while the game runs. Checks the
 # settings file and "ram.dat" it leaves behind. Exit code 77 skips (no Xvfb or xdotool).
 set -euo pipefail
 EXE="$1"
 DATA="$2"
+HERE="$(cd "$(dirname "$0")" && pwd)"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null || exit 77
 
 WORK="$(mktemp -d)"
 cleanup() {
@@ -29,6 +33,8 @@ export DISPLAY=":$DISPLAY_NUM"
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
 unset QT_QPA_PLATFORM
 export ALSOFT_DRIVERS=null
+# The screen is read back through the accessibility bus, as a screen reader reads it.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 if command -v dbus-launch >/dev/null; then eval "$(dbus-launch --sh-syntax)"; fi
 
 fail() { echo "smoke: $*"; echo "--- program output:"; cat "$WORK/app.log" || true; exit 1; }
@@ -40,14 +46,14 @@ MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^interpret - " | h
 # Real input (XTEST) to the focused window, as a user's keyboard gives it.
 xdotool windowfocus --sync "$MAIN"
 xdotool key ctrl+s
-# The title waits for a key; the space bar starts a game. Keep pressing it until the
-# input dialog asks for the first couple.
+# The space bar at the title starts a game; two stages are typed at 150 ms a key.
+/usr/bin/python3 "$HERE/play_stages.py" 2 150 >"$WORK/play.log" 2>&1 || fail "$(cat "$WORK/play.log")"
+cat "$WORK/play.log"
+# The third stage's first couple answered wrongly.
 DIALOG=""
 for _ in $(seq 120); do
   DIALOG=$(xdotool search --onlyvisible --name "^Vlo" 2>/dev/null | head -1 || true)
   [ -n "$DIALOG" ] && break
-  xdotool windowfocus "$MAIN" 2>/dev/null || true
-  xdotool key space
   sleep 0.5
 done
 [ -n "$DIALOG" ] || fail "the input dialog never opened"
@@ -56,6 +62,7 @@ xdotool windowfocus --sync "$DIALOG"
 xdotool type "x"
 sleep 0.3
 xdotool key Return
+
 # Back in the main window the game reads the right answer out; Exit ends it at once.
 for _ in $(seq 40); do
   xdotool search --onlyvisible --name "^Vlo" >/dev/null 2>&1 || break

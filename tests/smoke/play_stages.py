@@ -7,7 +7,8 @@ input dialog with real key events (XTEST) at a human pace, one key every DELAY m
 the program still speaks the echo of the previous key. A stage counts as passed when the
 program answers "správňe!" and shows the next stage's couples.
 
-Usage: play_stages.py STAGES [DELAY_MS]. The game must be at its title or past it. Needs
+Usage: play_stages.py STAGES [DELAY_MS]. It waits for the game's title, starts a game with
+the space bar in the main window, then plays. Needs
 DISPLAY, a D-Bus session with the accessibility bus, and the program started with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Exits 0 when every stage passed.
 """
@@ -107,10 +108,23 @@ def answer(couple, delay_ms, deadline):
         time.sleep(0.1)
 
 
+def start_game(memo, deadline):
+    while time.time() < deadline:
+        if "hra taňec." in screen_lines(memo):
+            break
+        time.sleep(0.1)
+    else:
+        fail("the title never appeared")
+    main = xdotool("search", "--onlyvisible", "--name", "^interpret - ").split()[0]
+    xdotool("windowfocus", "--sync", main)
+    xdotool("key", "space")
+
+
 def main():
     stages = int(sys.argv[1])
     delay_ms = int(sys.argv[2]) if len(sys.argv) > 2 else 150
     memo = screen_memo(time.time() + 30)
+    start_game(memo, time.time() + 60)
     for stage in range(1, stages + 1):
         deadline = time.time() + 60 + 10 * stage
         couples = couples_of_stage(memo, stage, deadline)
