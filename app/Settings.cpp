@@ -15,6 +15,7 @@
 
 #include "app/KvError.h"
 #include "app/SharedFlags.h"
+#include "platform/FileLocations.h"
 
 std::string settingsFileName;
 
@@ -88,6 +89,7 @@ bool WriteAll(int fd, const std::string& data) {
 // Replaces `path` by `data`: a temporary file in the same folder is written, flushed to
 // disk and renamed over the old file, so the old file stays whole until the new one is.
 void ReplaceFile(const std::string& path, const std::string& data) {
+    PrepareFolderFor(path);
     // The new file keeps the old one's permissions; a new file gets the usual ones.
     mode_t mode = 0666;
     struct stat old {};

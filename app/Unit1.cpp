@@ -29,6 +29,7 @@
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 #include "platform/DXSound.h"
+#include "platform/FileLocations.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
 #include "platform/QtSoundTimer.h"
@@ -230,11 +231,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::LoadSoundBank() {
-    if (!std::filesystem::exists("sounds.dat")) {
+    const std::string bank = DataFilePath("sounds.dat");
+    if (!std::filesystem::exists(bank)) {
         runtimeHost.shell->showMessage(Text(42) + " sounds.dat");
         endProcessNow();
     }
-    waveList->Items.LoadFromFile("sounds.dat");
+    waveList->Items.LoadFromFile(bank);
 }
 
 void TForm1::setRunningItemsEnabled(bool enabled) {

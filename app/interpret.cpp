@@ -1,14 +1,17 @@
 // Program entry: the application object, the platform services the runtime uses, the seven
 // windows in their order, then the event loop until the main window closes.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cstdlib>
 
 #include "app/Forms.h"
 #include "app/KvError.h"
 #include "app/Settings.h"
 #include "app/Unit1.h"
 #include "platform/EspeakEngine.h"
+#include "platform/FileLocations.h"
 #include "platform/KeyTable.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtKeyOrder.h"
@@ -25,10 +28,16 @@ int main(int argc, char** argv) {
     // A key typed while a key handler waits on speech cuts that speech short.
     application.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });
 
-    // The settings live beside the executable, whatever the current folder is.
-    QFileInfo exe(QCoreApplication::applicationFilePath());
-    settingsFileName = (exe.path() + "/" + exe.completeBaseName() + ".ini").toStdString();
-    if (exe.suffix().isEmpty()) settingsFileName = (exe.filePath() + ".ini").toStdString();
+    // Started through the command's link the name would be the link's: the program keeps
+    // its own, which the accessibility bus and the window system show.
+    const QString executable = QCoreApplication::applicationFilePath();
+    QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
+
+    // Beside the executable, whatever the current folder is; in the XDG folders once installed.
+    fileLocations = LocateFiles(QFile::encodeName(executable).toStdString(), std::getenv);
+    settingsFileName = fileLocations.settingsFile;
+    if (!fileLocations.desktopFileName.empty())
+        QGuiApplication::setDesktopFileName(QString::fromStdString(fileLocations.desktopFileName));
 
     const QString separator = QLocale::system().decimalPoint();
     if (separator.size() == 1 && separator[0].unicode() < 0x80) decimalSeparator = separator[0].toLatin1();

@@ -8,6 +8,7 @@
 
 #include "app/KvError.h"
 #include "app/SharedFlags.h"
+#include "platform/FileLocations.h"
 #include "speech/TTSVar.h"
 
 std::array<brlpreftype, kPrefixCapacity> prefixTable;
@@ -146,7 +147,7 @@ void LoadEchoKeysFromText(const std::string& contents) {
 
 void LoadBrailleTable() {
     charCount = 0;  // emptied before the file is opened, found or not
-    LoadBrailleTableFromText(readWholeFile(brailleTableName));
+    LoadBrailleTableFromText(readWholeFile(DataFilePath(brailleTableName)));
 }
 
-void LoadEchoKeys() { LoadEchoKeysFromText(readWholeFile(echoKeysName)); }
+void LoadEchoKeys() { LoadEchoKeysFromText(readWholeFile(DataFilePath(echoKeysName))); }

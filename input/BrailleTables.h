@@ -1,6 +1,7 @@
 #pragma once
 // The braille table ("czech.ebt": prefixes and characters by dot string) and the key-name
-// file (<language>.eky: spoken names by character code), loaded once at start-up.
+// file (<language>.eky: spoken names by character code), loaded once at start-up from where
+// DataFilePath finds them.
 
 #include <array>
 #include <cstdint>

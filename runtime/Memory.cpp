@@ -1,4 +1,5 @@
-// The 64 KiB memory image and its file "ram.dat" in the current directory, byte for byte.
+// The 64 KiB memory image and its file "ram.dat", byte for byte (in the current directory,
+// or in the user's data folder for an installed copy: platform/FileLocations.h).
 // Saving writes a temporary file beside it and renames it over the old one, so a crash or a
 // full disk never leaves a half-written image behind.
 
@@ -8,15 +9,15 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "app/KvError.h"
 #include "app/SharedFlags.h"
+#include "platform/FileLocations.h"
 #include "runtime/kvtcommands.h"
 
 namespace {
-
-constexpr const char* kRamFileName = "ram.dat";
 
 // The input/output error for a failed file operation, in the words of the standard error box.
 [[noreturn]] void ThrowIoError(int error) {
@@ -52,7 +53,7 @@ struct FileDescriptor {
 }  // namespace
 
 void LoadRam() {
-    FileDescriptor file{::open(kRamFileName, O_RDONLY | O_CLOEXEC)};
+    FileDescriptor file{::open(fileLocations.ramFile.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
         if (errno == ENOENT) return;  // no image yet: memory stays as it is
         ThrowIoError(errno);
@@ -70,7 +71,9 @@ void LoadRam() {
 }
 
 void SaveRam() {
-    const std::string tempName = std::string(kRamFileName) + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string& ramFile = fileLocations.ramFile;
+    PrepareFolderFor(ramFile);
+    const std::string tempName = ramFile + "." + std::to_string(::getpid()) + ".tmp";
     ::unlink(tempName.c_str());  // a leftover of a crashed process with the same id
     FileDescriptor file{::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
     if (file.fd < 0) ThrowIoError(errno);
@@ -83,7 +86,7 @@ void SaveRam() {
 
     // Keep the permissions of the image being replaced.
     struct stat old {};
-    if (::stat(kRamFileName, &old) == 0) ::fchmod(file.fd, old.st_mode & 07777);
+    if (::stat(ramFile.c_str(), &old) == 0) ::fchmod(file.fd, old.st_mode & 07777);
 
     std::size_t written = 0;
     while (written < kMemorySize) {
@@ -100,13 +103,15 @@ void SaveRam() {
         ::unlink(tempName.c_str());
         ThrowIoError(error);
     }
-    if (::rename(tempName.c_str(), kRamFileName) != 0) {
+    if (::rename(tempName.c_str(), ramFile.c_str()) != 0) {
         const int error = errno;
         ::unlink(tempName.c_str());
         ThrowIoError(error);
     }
     // Make the rename itself durable; a folder that cannot be synced changes nothing.
-    FileDescriptor folder{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    std::string folderName = std::filesystem::path(ramFile).parent_path().string();
+    if (folderName.empty()) folderName = ".";
+    FileDescriptor folder{::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd >= 0) ::fsync(folder.fd);
 }
 

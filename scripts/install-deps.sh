@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xdotool xauth dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

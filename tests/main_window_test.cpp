@@ -17,12 +17,15 @@
 #include "app/SharedFlags.h"
 #include "app/Settings.h"
 #include "app/Unit1.h"
+#include "input/BrailleTables.h"
+#include "platform/FileLocations.h"
 #include "platform/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
 #include "platform/cp1250.h"
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"
+#include "speech/TTSVar.h"
 #include "speech/Unit4.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -63,6 +66,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        fileLocations = FileLocations{};
         fs::current_path(previous);
         fs::remove_all(dir);
     }
@@ -164,6 +168,36 @@ TEST_F(MainWindowTest, MissingBrailleTableEndsTheCreationStepsWithAnErrorBox) {
     ASSERT_EQ(host.shell.messages.size(), 1u);
     EXPECT_EQ(host.shell.messages[0], "File not found");
     EXPECT_EQ(echoKeysName, "");  // the key names were never loaded
+}
+
+// An installed copy started from an empty folder: the data comes from its data folder, the
+// settings and the image go to the XDG folders, and the current folder stays empty.
+TEST_F(MainWindowTest, InstalledCopyStartsFromAnEmptyFolderAndKeepsItsFilesInTheXdgFolders) {
+    const fs::path program = dir / "prefix/libexec/kvatra-basic";
+    fs::create_directories(program);
+    writeFile(program / kInstalledMarkerName, "name=kvatra-basic\ndata=../../share/kvatra-basic\n");
+    const fs::path data = dir / "prefix/share/kvatra-basic";
+    fs::create_directories(data);
+    for (const char* name : {"sounds.dat", "czech.ebt", "czech.eky"})
+        fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, data / name);
+    const fs::path cwd = dir / "cwd";
+    fs::create_directories(cwd);
+    fs::current_path(cwd);
+    const std::string home = (dir / "home").string();
+    fileLocations = LocateFiles((program / "interpret").string(), [&](const char* name) -> const char* {
+        return std::string(name) == "HOME" ? home.c_str() : nullptr;
+    });
+    settingsFileName = fileLocations.settingsFile;
+
+    create();
+    EXPECT_TRUE(host.shell.messages.empty());
+    EXPECT_GT(charCount, 0);
+    EXPECT_FALSE(echoKeys[0].text.empty());
+    window->show();
+    window->exitsubmenu->trigger();
+    EXPECT_TRUE(fs::exists(dir / "home/.config/kvatra-basic/interpret.ini"));
+    EXPECT_EQ(fs::file_size(dir / "home/.local/share/kvatra-basic/ram.dat"), 65536u);
+    EXPECT_TRUE(fs::is_empty(cwd));
 }
 
 TEST_F(MainWindowTest, MemoryImageIsLoadedFromRamDat) {

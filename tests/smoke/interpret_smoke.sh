@@ -8,41 +8,24 @@ set -euo pipefail
 EXE="$1"
 DATA="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
-/usr/bin/python3 -c "import pyatspi" 2>/dev/null || exit 77
+source "$HERE/display.sh"
+need_display_tools
 
 WORK="$(mktemp -d)"
 cleanup() {
-  [ -n "${APP_PID:-}" ] && kill -9 "$APP_PID" 2>/dev/null || true
-  [ -n "${XVFB_PID:-}" ] && { kill "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill -9 "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  stop_display
   [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
 }
 trap cleanup EXIT
 mkdir -p "$WORK/bin" "$WORK/run"
 cp "$EXE" "$WORK/bin/interpret"
 cp "$DATA"/sounds.dat "$DATA"/czech.ebt "$DATA"/*.eky "$WORK/run/"
-
-for n in $(seq 20); do
-  DISPLAY_NUM=$((500 + RANDOM % 400))
-  [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] || break
-done
-Xvfb ":$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUM"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
-unset QT_QPA_PLATFORM
-export ALSOFT_DRIVERS=null
-# The screen is read back through the accessibility bus, as a screen reader reads it.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-if command -v dbus-launch >/dev/null; then eval "$(dbus-launch --sh-syntax)"; fi
-
-fail() { echo "smoke: $*"; echo "--- program output:"; cat "$WORK/app.log" || true; exit 1; }
+start_display
 
 (cd "$WORK/run" && exec "$WORK/bin/interpret") >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 
-MAIN=$(timeout 20 xdotool search --sync --onlyvisible --name "^interpret - " | head -1) || fail "no main window"
+MAIN=$(main_window)
 # Real input (XTEST) to the focused window, as a user's keyboard gives it.
 xdotool windowfocus --sync "$MAIN"
 xdotool key ctrl+s
@@ -69,13 +52,7 @@ for _ in $(seq 40); do
   sleep 0.25
 done
 sleep 1
-xdotool windowfocus --sync "$MAIN"
-xdotool key alt+p
-sleep 0.5
-xdotool key e
-for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end after Exit"
-APP_PID=""
+exit_program "$MAIN"
 
 [ -f "$WORK/run/ram.dat" ] || fail "no ram.dat"
 [ "$(stat -c %s "$WORK/run/ram.dat")" = 65536 ] || fail "ram.dat is not 65536 bytes"

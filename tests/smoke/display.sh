@@ -1,0 +1,50 @@
+# Sourced by the scripts that drive the real program: a private Xvfb display and D-Bus
+# session in which Qt talks to the accessibility bus, OpenAL's null output, and the steps
+# a user takes in the main window. Needs WORK (a temporary folder) set first; the caller's
+# EXIT trap calls stop_display.
+
+# Skips the test (exit code 77) when the display tools are not there.
+need_display_tools() {
+  command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+  /usr/bin/python3 -c "import pyatspi" 2>/dev/null || exit 77
+}
+
+start_display() {
+  for _ in $(seq 20); do
+    DISPLAY_NUM=$((500 + RANDOM % 400))
+    [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] || break
+  done
+  Xvfb ":$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$DISPLAY_NUM"
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+  unset QT_QPA_PLATFORM
+  export ALSOFT_DRIVERS=null
+  # The screen is read back through the accessibility bus, as a screen reader reads it.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  if command -v dbus-launch >/dev/null; then eval "$(dbus-launch --sh-syntax)"; fi
+}
+
+stop_display() {
+  [ -n "${APP_PID:-}" ] && kill -9 "$APP_PID" 2>/dev/null || true
+  [ -n "${XVFB_PID:-}" ] && { kill "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null || true
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill -9 "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+}
+
+fail() { echo "$(basename "$0"): $*"; echo "--- program output:"; cat "$WORK/app.log" || true; exit 1; }
+
+# The main window's id, once it shows.
+main_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name "^interpret - " | head -1 || fail "no main window"
+}
+
+# Program > Exit in the main window `$1`, then waits for the program (APP_PID) to end.
+exit_program() {
+  xdotool windowfocus --sync "$1"
+  xdotool key alt+p
+  sleep 0.5
+  xdotool key e
+  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end after Exit"
+  APP_PID=""
+}
