@@ -18,7 +18,7 @@ DEB=$(ls "$WORK"/out/*.deb)
 echo "package: $(basename "$DEB")"
 dpkg-deb -f "$DEB" Package Version Depends Recommends
 
-lintian --fail-on error --no-tag-display-limit "$DEB" | tee "$WORK/lintian.log" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$DEB" | tee "$WORK/lintian.log" || fail "lintian found errors"
 
 # Type and name of each entry; folders left out.
 dpkg-deb -c "$DEB" | tee "$WORK/contents" | awk '$1 !~ /^d/ { $1=$2=$3=$4=$5=""; sub(/^ +/, ""); print }' \
