@@ -1,12 +1,17 @@
-# Sourced by the scripts that drive the real program: a private Xvfb display and D-Bus
-# session in which Qt talks to the accessibility bus, OpenAL's null output, and the steps
-# a user takes in the main window. Needs WORK (a temporary folder) set first; the caller's
-# EXIT trap calls stop_display.
+# Sourced by the scripts that drive the real program: a temporary folder, a private Xvfb
+# display and D-Bus session in which Qt talks to the accessibility bus, OpenAL's null output,
+# and the steps a user takes in the main window.
 
 # Skips the test (exit code 77) when the display tools are not there.
 need_display_tools() {
   command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
   /usr/bin/python3 -c "import pyatspi" 2>/dev/null || exit 77
+}
+
+# WORK: a temporary folder, removed with the display at the end (KEEP_WORK=1 keeps it).
+make_work_folder() {
+  WORK="$(mktemp -d)"
+  trap 'stop_display; [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"' EXIT
 }
 
 start_display() {

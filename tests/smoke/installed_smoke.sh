@@ -9,13 +9,7 @@ BUILD="$1"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/display.sh"
 need_display_tools
-
-WORK="$(mktemp -d)"
-cleanup() {
-  stop_display
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
-}
-trap cleanup EXIT
+make_work_folder
 PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "$(cat "$WORK/install.log")"
 # Every file and folder of the prefix with its size and time: nothing may change them.

@@ -10,13 +10,7 @@ DATA="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/display.sh"
 need_display_tools
-
-WORK="$(mktemp -d)"
-cleanup() {
-  stop_display
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"
-}
-trap cleanup EXIT
+make_work_folder
 mkdir -p "$WORK/bin" "$WORK/run"
 cp "$EXE" "$WORK/bin/interpret"
 cp "$DATA"/sounds.dat "$DATA"/czech.ebt "$DATA"/*.eky "$WORK/run/"
