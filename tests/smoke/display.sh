@@ -36,7 +36,7 @@ stop_display() {
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill -9 "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
 }
 
-fail() { echo "$(basename "$0"): $*"; echo "--- program output:"; cat "$WORK/app.log" || true; exit 1; }
+fail() { { echo "$(basename "$0"): $*"; echo "--- program output:"; cat "$WORK/app.log" || true; } >&2; exit 1; }
 
 # The main window's id, once it shows.
 main_window() {
