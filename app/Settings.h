@@ -1,13 +1,15 @@
 #pragma once
-// The settings file beside the executable: Windows profile-file semantics (sections and
-// keys matched without regard to case, "0x" hexadecimal integers, every write reaching the
-// file at once). Each write replaces the file atomically. A refused write raises
+// The settings file (beside the executable; for an installed copy in the user's XDG
+// configuration folder, see platform/FileLocations.h): Windows profile-file semantics
+// (sections and keys matched without regard to case, "0x" hexadecimal integers, every write
+// reaching the file at once). Each write replaces the file atomically. A refused write raises
 // KvError("Unable to write to <path>").
 
 #include <string>
 
-// Path of the settings file: the executable's path with its extension replaced by ".ini".
-// Start-up sets it; tests point it into a temporary folder.
+// Path of the settings file: the executable's path with its extension replaced by ".ini"
+// (installed: the same name in the XDG folder). Start-up sets it; tests point it into a
+// temporary folder.
 extern std::string settingsFileName;
 
 bool SettingsFileExists();

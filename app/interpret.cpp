@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
 
     // Beside the executable, whatever the current folder is; in the XDG folders once installed.
-    fileLocations = LocateFiles(QFile::encodeName(executable).toStdString(), std::getenv);
+    fileLocations = LocateFiles(QFile::encodeName(executable).toStdString(),
+                                [](const char* name) { return std::getenv(name); });
     settingsFileName = fileLocations.settingsFile;
     if (!fileLocations.desktopFileName.empty())
         QGuiApplication::setDesktopFileName(QString::fromStdString(fileLocations.desktopFileName));
