@@ -8,6 +8,7 @@
 #include "app/SharedFlags.h"
 #include "runtime/Host.h"
 #include "speech/SpeechOutput.h"
+#include "speech/TTSVar.h"
 
 std::shared_ptr<IAudioMultiMediaDevice> audioDestination;
 std::shared_ptr<ITTSEnum> ttsEnum;
@@ -102,6 +103,14 @@ void LevelChange(const char* tagName, int position, int scale) {
     if (voiceControls.dialogActive) SpeakWait(std::to_string(position));
 }
 
+// A released voice reports nothing more, so its audio stop would never lower the flag: it
+// falls here, ending any wait on the released voice.
+void ReleaseVoice() {
+    ttsAttributes.reset();
+    ttsCentral.reset();
+    sapi4Speaking = false;
+}
+
 }  // namespace
 
 void TrackBar::SetMax(int value) {
@@ -128,10 +137,9 @@ void VoiceControlsChanged() {
 }
 
 void PrepareSpeech() {
-    ttsCentral.reset();
+    ReleaseVoice();
     ttsEnum.reset();
     audioDestination.reset();
-    ttsAttributes.reset();
     currentMode.reset();
     // Failures end the preparation silently: an empty ttsEnum means SAPI 4 is missing.
     if (!sapi4Factory.createAudioDestination || Failed(sapi4Factory.createAudioDestination(&audioDestination))) {
@@ -184,8 +192,7 @@ void SelectVoice() {
     // Nothing recorded (an engine without voices): nothing to connect.
     if (!ttsEnum || !currentMode) return;
     if (voiceSelected && ttsCentral) CheckResult(ttsCentral->UnRegister(notifyKey));
-    ttsAttributes.reset();
-    ttsCentral.reset();
+    ReleaseVoice();
     CheckResult(ttsEnum->Select(currentMode->gModeID, &ttsCentral, audioDestination));
     voiceSelected = true;
     CheckResult(ttsCentral->QueryAttributes(&ttsAttributes));
