@@ -230,6 +230,32 @@ TEST_F(EspeakEngineTest, AudioResetEndsTheSpeechAtOnce) {
     EXPECT_LT(Seconds(sink->stoppedAt - reset), 0.25 * audio_s);
 }
 
+// OpenAL refusing the samples (at the first buffer, or in the middle of a text) ends the
+// text with its AudioStop, and the voice speaks again once the device takes audio.
+TEST_F(EspeakEngineTest, AudioTheDeviceRefusesEndsTheText) {
+    Connect();
+    const double audio_s = AudioSeconds(kSlovakText, 175);
+    for (const int refusedAfter_ms : {0, 300}) {
+        SCOPED_TRACE(refusedAfter_ms);
+        sink->events.clear();
+        EspeakRefuseAudioBuffers(refusedAfter_ms == 0);
+        ASSERT_EQ(S_OK, Say(kSlovakText));
+        if (refusedAfter_ms > 0) {
+            PumpFor(std::chrono::milliseconds(refusedAfter_ms));
+            ASSERT_TRUE(sink->speaking);
+            EspeakRefuseAudioBuffers(true);
+        }
+        const auto refused = Clock::now();
+        ASSERT_TRUE(PumpUntil([&] { return !sink->speaking; }));
+        EXPECT_EQ("+-", sink->events);
+        EXPECT_LT(Seconds(sink->stoppedAt - refused), 0.5 * audio_s);
+        EspeakRefuseAudioBuffers(false);
+    }
+    const double spoken_s = SpokenSeconds(Utf8ToCp1250("Znova."));
+    EXPECT_EQ("+-", sink->events);
+    EXPECT_GT(spoken_s, 0.1);
+}
+
 TEST_F(EspeakEngineTest, TextRightAfterAResetIsSpokenInAFreshStartAndStop) {
     Connect();
     ASSERT_EQ(S_OK, Say(kSlovakText));
