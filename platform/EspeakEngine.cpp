@@ -44,7 +44,8 @@ constexpr auto kEndPollMax = std::chrono::milliseconds(50);
 constexpr int kEspeakBuffer_ms = 20;
 
 struct EspeakVoice {
-    std::string name;        // the mode name
+    std::string name;        // espeak-ng's name, UTF-8
+    std::string modeName;    // the name in the voice list: its nearest Windows-1250 spelling
     std::string identifier;  // "zlw/sk"
     std::string language;    // primary language, "sk", "en-gb"
     int priority = 0;        // espeak-ng's preference for that language, lower first
@@ -186,6 +187,7 @@ bool InitEspeak() {
         EspeakVoice voice;
         voice.name = list[i]->name ? list[i]->name : "";
         voice.identifier = list[i]->identifier ? list[i]->identifier : voice.name;
+        voice.modeName = Utf8ToCp1250Nearest(voice.name);
         if (list[i]->languages && list[i]->languages[0]) {
             voice.priority = static_cast<unsigned char>(list[i]->languages[0]);
             voice.language = list[i]->languages + 1;
@@ -203,7 +205,7 @@ bool InitEspeak() {
 
 const EspeakVoice* VoiceByName(const std::string& name) {
     for (const EspeakVoice& voice : espeakVoices)
-        if (voice.name == name) return &voice;
+        if (voice.modeName == name) return &voice;
     return nullptr;
 }
 
@@ -641,7 +643,7 @@ public:
             TTSMODEINFO& mode = modes[n++];
             mode = TTSMODEINFO{};
             mode.gModeID = voice.modeId;
-            std::strncpy(mode.szModeName, voice.name.c_str(), sizeof mode.szModeName - 1);
+            std::strncpy(mode.szModeName, voice.modeName.c_str(), sizeof mode.szModeName - 1);
         }
         if (fetched) *fetched = n;
         return n == count ? S_OK : S_FALSE;
@@ -742,11 +744,12 @@ int EspeakSampleRate() { return espeakRate_hz; }
 std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text,
                                   uint32_t speed_wpm) {
     std::vector<int16_t> samples;
-    if (!InitEspeak() || !VoiceByName(modeName) || !StartEngine()) return samples;
+    const EspeakVoice* voice = InitEspeak() ? VoiceByName(modeName) : nullptr;
+    if (!voice || !StartEngine()) return samples;
     std::promise<void> rendered;
     Job job;
     job.text = Cp1250ToUtf8(text);
-    job.voiceName = modeName;
+    job.voiceName = voice->name;
     job.speed_wpm = std::clamp(speed_wpm, kSpeedMin_wpm, kSpeedMax_wpm);
     job.memory = &samples;
     job.rendered = &rendered;

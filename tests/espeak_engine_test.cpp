@@ -141,6 +141,21 @@ TEST_F(EspeakEngineTest, ListsSlovakThenCzechThenTheInterfaceLanguageWithUniqueM
     EXPECT_EQ(0u, fetched);
 }
 
+// espeak-ng names its voices in UTF-8; the list shows each in Windows-1250, the letters the
+// code page lacks spelled without their marks, and every listed voice speaks.
+TEST_F(EspeakEngineTest, VoiceNamesAreWindows1250) {
+    std::set<std::string> names;
+    for (const TTSMODEINFO& mode : ListModes()) {
+        const std::string name = mode.szModeName;
+        names.insert(name);
+        EXPECT_EQ(Utf8ToCp1250(Cp1250ToUtf8(name)), name) << name;
+        EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    }
+    EXPECT_TRUE(names.count("Norwegian Bokmal"));
+    EXPECT_TRUE(names.count("Maori"));
+    EXPECT_FALSE(EspeakRender("Maori", "kia ora", 175).empty());
+}
+
 TEST_F(EspeakEngineTest, AttributesClampToTheEngineRanges) {
     Connect();
     uint32_t speed = 0, volume = 0;
