@@ -176,15 +176,20 @@ void voicelistClick() {
     if (index < 0 || index >= static_cast<int>(voiceControls.voicelist.size())) return;
     if (voiceControls.dialogActive && ttsCentral) CheckResult(ttsCentral->AudioReset());
     CheckResult(ttsEnum->Reset());
+    // The list holds the voices once per listing (allowing speech again lists them anew), so
+    // an item past the engine's voices is a further copy: it stands for the voice at the
+    // same place in the first one.
+    std::vector<TTSMODEINFO> modes;
     TTSMODEINFO mode;
-    uint32_t fetched = 0;
     for (int i = 0; i <= index; ++i) {
-        fetched = 0;
+        uint32_t fetched = 0;
         CheckResult(ttsEnum->Next(1, &mode, &fetched));
+        if (fetched == 0) break;
+        modes.push_back(mode);
     }
-    // An engine that now lists fewer voices than the list shows records nothing.
-    if (fetched == 0) return;
-    currentMode = std::make_unique<TTSMODEINFO>(mode);
+    // An engine that now lists no voices records nothing.
+    if (modes.empty()) return;
+    currentMode = std::make_unique<TTSMODEINFO>(modes[static_cast<std::size_t>(index) % modes.size()]);
     if (voiceControls.dialogActive) SpeakWait(voiceControls.voicelist[index]);
 }
 

@@ -146,6 +146,25 @@ TEST_F(VoiceSelectionTest, ChoosingAnItemInTheActiveWindowSilencesAndSpeaksIt) {
     EXPECT_FALSE(sapi4Speaking);
 }
 
+// Allowing speech again lists the voices a second time; each item of the second copy is
+// spoken and recorded as its twin in the first.
+TEST_F(VoiceSelectionTest, SecondListingSpeaksAndRecordsEachVoiceLikeTheFirst) {
+    connect({"Adam", "Jakub", "Eliska"});
+    EnumerateVoices();
+    ASSERT_EQ(voiceControls.voicelist.size(), 6u);
+    voiceControls.dialogActive = true;
+    for (int index = 0; index < 6; ++index) {
+        SCOPED_TRACE(index);
+        speech.clearLog();
+        voiceControls.itemIndex = index;
+        voicelistClick();
+        EXPECT_EQ(speech.spoken(), Lines{voiceControls.voicelist[index]});
+        EXPECT_EQ(recordedVoice(), voiceControls.voicelist[index]);
+        SelectVoice();
+        EXPECT_EQ(speech.calls("Select"), Lines{"Select " + voiceControls.voicelist[index]});
+    }
+}
+
 TEST_F(VoiceSelectionTest, NoSelectedItemKeepsTheRecordedVoice) {
     listVoices({"Adam", "Jakub"});
     voiceControls.itemIndex = -1;
