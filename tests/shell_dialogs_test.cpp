@@ -255,8 +255,7 @@ TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFour
     EXPECT_FALSE(soundsEnabled);
     EXPECT_EQ(menuStates, std::vector<bool>{false});
     EXPECT_EQ(fileText(),
-              "[voice]\nvoiceallowed=0\n\n\n[sounds]\nkvatrasounds=0\nsndvolume=0\n\n\n"
-              "[keyboard]\nbraillekeys=0\n");
+              "[voice]\nvoiceallowed=0\n[sounds]\nkvatrasounds=0\nsndvolume=0\n[keyboard]\nbraillekeys=0\n");
     // The next opening shows the track bar disabled.
     WhenActive(Form5, [&] {
         EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());

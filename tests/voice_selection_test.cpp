@@ -342,7 +342,7 @@ TEST_F(VoiceSelectionTest, LoadVoiceSettingsMatchesNamesWithoutRegardToCase) {
 TEST_F(VoiceSelectionTest, LoadVoiceSettingsAppliesPitchSpeedAndVolume) {
     speech.volume().value = 0x8000;  // step 128 until the settings say otherwise
     listVoices({"Adam", "Jakub"});
-    writeSettings("[voice]\nvoiceallowed=1\n[Voice]\nperson=Adam\npitch=120\nspeed=200\n");
+    writeSettings("[voice]\nvoiceallowed=1\nPerson=Adam\npitch=120\nspeed=200\n");
     LoadVoiceSettings();
     Lines tail(speech.log().end() - 7, speech.log().end());
     EXPECT_EQ(tail, (Lines{"Register", "AudioReset", "Inject \\Pit=120\\", "AudioReset", "Inject \\Spd=200\\",
