@@ -63,6 +63,10 @@ constexpr TextEntry kTextEntries[] = {
     {1044, "Prosím přepiš"},
     {1045, "U&končit program"},
     {1046, "&Braillská klávesnice"},
+    {1047, "Mluvící BASIC pro nevidomé"},
+    {1048, "Informace o programu"},
+    {1049, "Ikona programu"},
+    {1050, "Poznámky"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -111,6 +115,10 @@ constexpr TextEntry kTextEntries[] = {
     {2044, "Please retype"},
     {2045, "E&xit program"},
     {2046, "&Braille keyboard"},
+    {2047, "A talking BASIC for blind users"},
+    {2048, "Product information"},
+    {2049, "Program icon"},
+    {2050, "Comments"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -159,6 +167,10 @@ constexpr TextEntry kTextEntries[] = {
     {3044, "Prosím prepíš"},
     {3045, "U&končiť program"},
     {3046, "&Braillská klávesnica"},
+    {3047, "Hovoriaci BASIC pre nevidiacich"},
+    {3048, "Informácie o programe"},
+    {3049, "Ikona programu"},
+    {3050, "Poznámky"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.

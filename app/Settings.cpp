@@ -1,30 +1,24 @@
 #include "app/Settings.h"
 
-// The packaged SimpleIni header holds its template bodies behind SI_IMPLEMENTATION.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/KvError.h"
 #include "app/SharedFlags.h"
 #include "platform/FileLocations.h"
+#include "platform/FileReplace.h"
 
 std::string settingsFileName;
 
 namespace {
 // A string value is read into a 2048-byte buffer: at most 2047 characters.
 constexpr std::size_t kMaxStringLength = 2047;
-
-// Temporary files of one process are told apart by this counter.
-unsigned temporaryFileCounter = 0;
 
 // The whole file, or nothing when it cannot be read (a missing file among others).
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -48,100 +42,158 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return data;
 }
 
-// How the file is parsed and written: sections and keys compared without regard to ASCII
-// letter case, so "[Voice]" and "[voice]" are one section and "SAPI5" is the key "sapi5";
-// "key=value" lines. A key that a hand-edited file holds more than once is read at its
-// first occurrence; writing it leaves it there once, with the new value.
-bool LoadIni(CSimpleIniA& ini, const std::string& data) {
-    ini.SetSpaces(false);
-    ini.SetMultiKey(true);
-    return ini.LoadData(data.data(), data.size()) >= 0;
-}
-
-// The key's name as the file spells it, so that a write keeps that spelling.
-std::string StoredKeyName(const CSimpleIniA& ini, const std::string& section, const std::string& key) {
-    CSimpleIniA::TNamesDepend keys;
-    if (ini.GetAllKeys(section.c_str(), keys)) {
-        const SI_NoCase<char> less;
-        for (const auto& entry : keys)
-            if (!less(entry.pItem, key.c_str()) && !less(key.c_str(), entry.pItem)) return entry.pItem;
+// The file as its lines, each kept exactly as it was written, so that a write changes one
+// value and nothing else: comments, blank lines, lines without "=" and other programs' keys
+// stay where they are. Sections and keys are matched without regard to ASCII letter case
+// ("[Voice]" is "[voice]", "SAPI5" is "sapi5"); of two sections of one name only the first
+// is read and written, and of a key repeated in it only the first occurrence.
+class IniLines {
+public:
+    explicit IniLines(const std::string& data) {
+        std::size_t pos = 0;
+        while (pos < data.size()) {
+            std::size_t end = data.find('\n', pos);
+            Line line;
+            if (end == std::string::npos) {
+                line.text = data.substr(pos);
+                pos = data.size();
+            } else {
+                line.text = data.substr(pos, end - pos);
+                line.ending = "\n";
+                if (!line.text.empty() && line.text.back() == '\r') {
+                    line.text.pop_back();
+                    line.ending = "\r\n";
+                }
+                pos = end + 1;
+            }
+            if (ending_.empty()) ending_ = line.ending;
+            lines_.push_back(std::move(line));
+        }
+        if (ending_.empty()) ending_ = "\n";
     }
-    return key;
-}
+
+    std::optional<std::string> Get(const std::string& section, const std::string& key) const {
+        const std::optional<std::size_t> at = FindKey(section, key);
+        if (!at) return std::nullopt;
+        const std::string& text = lines_[*at].text;
+        return Trim(text.substr(text.find('=') + 1));
+    }
+
+    void Set(const std::string& section, const std::string& key, const std::string& value) {
+        if (const std::optional<std::size_t> at = FindKey(section, key)) {
+            // Everything up to the value (the key as spelled, "=", the spaces after it) stays.
+            std::string& text = lines_[*at].text;
+            std::size_t valueStart = text.find('=') + 1;
+            while (valueStart < text.size() && IsBlank(text[valueStart])) ++valueStart;
+            text = text.substr(0, valueStart) + value;
+            return;
+        }
+        const Line line{key + "=" + value, ending_};
+        if (const std::optional<std::size_t> header = FindSection(section)) {
+            // After the section's last key (comments and blank lines after it stay below).
+            std::size_t last = *header;
+            for (std::size_t i = *header + 1; i < lines_.size() && !SectionName(lines_[i].text); ++i)
+                if (KeyName(lines_[i].text)) last = i;
+            Insert(last + 1, line);
+            return;
+        }
+        Insert(lines_.size(), Line{"[" + section + "]", ending_});
+        Insert(lines_.size(), line);
+    }
+
+    std::string Text() const {
+        std::string out;
+        for (const Line& line : lines_) out += line.text + line.ending;
+        return out;
+    }
+
+private:
+    struct Line {
+        std::string text;    // without its line ending
+        std::string ending;  // "\n", "\r\n", or none on a last line
+    };
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+    static std::string Trim(const std::string& text) {
+        std::size_t begin = 0, end = text.size();
+        while (begin < end && IsBlank(text[begin])) ++begin;
+        while (end > begin && IsBlank(text[end - 1])) --end;
+        return text.substr(begin, end - begin);
+    }
+
+    static bool SameName(const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    }
+
+    // "[name]" (spaces allowed around and inside the brackets) gives the name.
+    static std::optional<std::string> SectionName(const std::string& text) {
+        const std::string trimmed = Trim(text);
+        if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+        const std::size_t close = trimmed.find(']');
+        return Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    }
+
+    // "name=value" gives the name; comments (";") and lines without "=" have none.
+    static std::optional<std::string> KeyName(const std::string& text) {
+        const std::string trimmed = Trim(text);
+        const std::size_t equals = trimmed.find('=');
+        if (trimmed.empty() || trimmed.front() == ';' || equals == std::string::npos) return std::nullopt;
+        return Trim(trimmed.substr(0, equals));
+    }
+
+    std::optional<std::size_t> FindSection(const std::string& section) const {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::optional<std::string> name = SectionName(lines_[i].text);
+            if (name && SameName(*name, section)) return i;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::size_t> FindKey(const std::string& section, const std::string& key) const {
+        const std::optional<std::size_t> header = FindSection(section);
+        if (!header) return std::nullopt;
+        for (std::size_t i = *header + 1; i < lines_.size() && !SectionName(lines_[i].text); ++i) {
+            const std::optional<std::string> name = KeyName(lines_[i].text);
+            if (name && SameName(*name, key)) return i;
+        }
+        return std::nullopt;
+    }
+
+    void Insert(std::size_t at, Line line) {
+        // The line before it ends where the new one begins.
+        if (at > 0 && lines_[at - 1].ending.empty()) lines_[at - 1].ending = ending_;
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    }
+
+    std::vector<Line> lines_;
+    std::string ending_;  // the file's own line ending, "\n" for a new file
+};
 
 [[noreturn]] void RaiseWriteError(const std::string& path) { throw KvError("Unable to write to " + path); }
-
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces `path` by `data`: a temporary file in the same folder is written, flushed to
-// disk and renamed over the old file, so the old file stays whole until the new one is.
-void ReplaceFile(const std::string& path, const std::string& data) {
-    PrepareFolderFor(path);
-    // The new file keeps the old one's permissions; a new file gets the usual ones.
-    mode_t mode = 0666;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
-
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryFileCounter);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) RaiseWriteError(path);
-
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        RaiseWriteError(path);
-    }
-
-    // Make the rename itself durable; the file is already complete, so a failure here
-    // leaves nothing half-written and is not reported.
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
 
 // One key written through to the file: the file is read (when it exists), the key set
 // (creating the section or the key when missing) and the whole file replaced.
 void WriteIniValue(const std::string& section, const std::string& key, const std::string& value) {
     const std::string& path = settingsFileName;
     if (path.empty()) RaiseWriteError(path);
-    CSimpleIniA ini;
+    std::string data;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         // A file that exists but cannot be read is never overwritten: its keys would be lost.
-        std::optional<std::string> data = ReadWholeFile(path);
-        if (!data || !LoadIni(ini, *data)) RaiseWriteError(path);
-    } else {
-        LoadIni(ini, "");
+        std::optional<std::string> read = ReadWholeFile(path);
+        if (!read) RaiseWriteError(path);
+        data = std::move(*read);
     }
-    // Replacing keeps the place of the key's first occurrence and drops any further ones.
-    const std::string name = StoredKeyName(ini, section, key);
-    if (ini.SetValue(section.c_str(), name.c_str(), value.c_str(), nullptr, true) < 0) RaiseWriteError(path);
-    std::string out;
-    if (ini.Save(out) < 0) RaiseWriteError(path);
-    ReplaceFile(path, out);
+    IniLines ini(data);
+    ini.Set(section, key, value);
+    PrepareFolderFor(path);
+    if (ReplaceFileContents(path, ini.Text()) != 0) RaiseWriteError(path);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -194,11 +246,9 @@ std::string ReadIniString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) {
     std::optional<std::string> data = ReadWholeFile(settingsFileName);
     if (!data) return defaultValue;
-    CSimpleIniA ini;
-    if (!LoadIni(ini, *data)) return defaultValue;
-    const char* value = ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    const std::optional<std::string> value = IniLines(*data).Get(section, key);
     if (!value) return defaultValue;
-    std::string result(value);
+    std::string result = *value;
     if (result.size() > kMaxStringLength) result.resize(kMaxStringLength);
     return result;
 }

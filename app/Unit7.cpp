@@ -19,6 +19,10 @@ constexpr int kTextProductName = 1;
 constexpr int kTextOk = 7;
 constexpr int kTextCaption = 36;
 constexpr int kTextVersion = 37;
+constexpr int kTextTagline = 47;       // the further label
+constexpr int kTextPanel = 48;         // accessible names of the panel, the icon and the comments
+constexpr int kTextIcon = 49;
+constexpr int kTextComments = 50;
 constexpr char kVersionNumber[] = "1.7";
 
 
@@ -62,14 +66,12 @@ TAboutbox::TAboutbox(QWidget* parent) : QDialog(parent) {
     Panel1->setObjectName("Panel1");
     Panel1->setGeometry(8, 8, 281, 161);
     Panel1->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    Panel1->setAccessibleName("Product information");
 
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName("ProgramIcon");
     ProgramIcon->setGeometry(8, 8, 65, 57);
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setPixmap(ProgramPicture());
-    ProgramIcon->setAccessibleName("Program icon");
 
     ProductName = new QLabel(Panel1);
     ProductName->setObjectName("ProductName");
@@ -82,16 +84,12 @@ TAboutbox::TAboutbox(QWidget* parent) : QDialog(parent) {
     Copyright = new QLabel(Panel1);
     Copyright->setObjectName("Copyright");
     Copyright->move(8, 80);
-    Copyright->setText("A talking BASIC for blind users");
-    Copyright->adjustSize();
-    Copyright->setAccessibleName(Copyright->text());
 
     Comments = new QLabel(Panel1);
     Comments->setObjectName("Comments");
     Comments->setGeometry(8, 104, 265, 49);
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Comments->setAccessibleName("Comments");
 
     OKButton = new QPushButton(this);
     OKButton->setObjectName("OKButton");
@@ -112,6 +110,12 @@ void TAboutbox::FormCreate() {
     Version->setText(ToQt(Text(kTextVersion) + " " + kVersionNumber));
     Version->adjustSize();
     Version->setAccessibleName(Version->text());
+    Copyright->setText(ToQt(Text(kTextTagline)));
+    Copyright->adjustSize();
+    Copyright->setAccessibleName(Copyright->text());
+    Panel1->setAccessibleName(ToQt(Text(kTextPanel)));
+    ProgramIcon->setAccessibleName(ToQt(Text(kTextIcon)));
+    Comments->setAccessibleName(ToQt(Text(kTextComments)));
     const QString ok = ToQt(Text(kTextOk));
     OKButton->setText(ok);
     OKButton->setAccessibleName(QString(ok).remove('&'));

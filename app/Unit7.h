@@ -18,7 +18,7 @@ public:
     QLabel* ProgramIcon = nullptr;  // a 32 by 32 picture in 16 colours, stretched
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;
-    QLabel* Copyright = nullptr;    // a fixed line of its own
+    QLabel* Copyright = nullptr;    // the further label: text 47
     QLabel* Comments = nullptr;     // word wrap, empty
     QPushButton* OKButton = nullptr;  // OK, default
 

@@ -44,7 +44,8 @@ constexpr auto kEndPollMax = std::chrono::milliseconds(50);
 constexpr int kEspeakBuffer_ms = 20;
 
 struct EspeakVoice {
-    std::string name;        // the mode name
+    std::string name;        // espeak-ng's name, UTF-8
+    std::string modeName;    // the name in the voice list: its nearest Windows-1250 spelling
     std::string identifier;  // "zlw/sk"
     std::string language;    // primary language, "sk", "en-gb"
     int priority = 0;        // espeak-ng's preference for that language, lower first
@@ -87,7 +88,11 @@ struct SynthContext {
     int trimLeft = 0;                        // samples of leading near-silence still to skip
     bool firstQueued = false;
     bool cancelled = false;
+    bool audioFailed = false;  // OpenAL refused a buffer or the source
 };
+
+// How a text's synthesis ended.
+enum class SynthResult { Complete, Reset, AudioFailed };
 
 // A buffer queued on the source, in play order.
 struct QueuedBuffer {
@@ -114,6 +119,7 @@ std::thread engineThread;
 bool engineRunning = false;  // user-interface thread
 bool engineExitHook = false;
 std::atomic<int64_t> engineFirstSample_ns{0};
+std::atomic<bool> engineRefuseBuffers{false};  // tests: a device that takes no more audio
 
 // OpenAL: one streaming source. The synthesis thread queues and recycles; the
 // user-interface thread only stops it, under engineMutex.
@@ -181,6 +187,7 @@ bool InitEspeak() {
         EspeakVoice voice;
         voice.name = list[i]->name ? list[i]->name : "";
         voice.identifier = list[i]->identifier ? list[i]->identifier : voice.name;
+        voice.modeName = Utf8ToCp1250Nearest(voice.name);
         if (list[i]->languages && list[i]->languages[0]) {
             voice.priority = static_cast<unsigned char>(list[i]->languages[0]);
             voice.language = list[i]->languages + 1;
@@ -198,7 +205,7 @@ bool InitEspeak() {
 
 const EspeakVoice* VoiceByName(const std::string& name) {
     for (const EspeakVoice& voice : espeakVoices)
-        if (voice.name == name) return &voice;
+        if (voice.modeName == name) return &voice;
     return nullptr;
 }
 
@@ -243,8 +250,11 @@ std::chrono::milliseconds UntilNearlyPlayedLocked() {
     return std::clamp(remaining - kEndPollMin, kEndPollMin, kEndPollMax);
 }
 
+// Whether the OpenAL calls since the last look all succeeded.
+bool AudioCallsSucceeded() { return alGetError() == AL_NO_ERROR && !engineRefuseBuffers; }
+
 // Hands samples to OpenAL, waiting while enough audio is queued ahead. False when the
-// voice was reset meanwhile.
+// voice was reset meanwhile or OpenAL refused the samples (context.audioFailed).
 bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
     const int aheadLimit = static_cast<int>(kQueuedAhead_s * espeakRate_hz);
     std::unique_lock lock(engineMutex);
@@ -254,19 +264,27 @@ bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
         if (engineQueuedSamples < aheadLimit) break;
         engineWake.wait_for(lock, kAheadPoll, [] { return engineCancel || engineQuit; });
     }
+    alGetError();
     ALuint id = 0;
     if (!engineFreeBuffers.empty()) {
         id = engineFreeBuffers.back();
         engineFreeBuffers.pop_back();
     } else {
-        alGetError();
         alGenBuffers(1, &id);
-        if (alGetError() != AL_NO_ERROR) return false;
+        if (!AudioCallsSucceeded()) {
+            context.audioFailed = true;
+            return false;
+        }
         engineBuffers.push_back(id);
     }
     alBufferData(id, AL_FORMAT_MONO16, samples, count * static_cast<ALsizei>(sizeof(int16_t)),
                  espeakRate_hz);
-    alSourceQueueBuffers(engineSource, 1, &id);
+    if (AudioCallsSucceeded()) alSourceQueueBuffers(engineSource, 1, &id);
+    if (!AudioCallsSucceeded()) {
+        engineFreeBuffers.push_back(id);
+        context.audioFailed = true;
+        return false;
+    }
     engineQueued.push_back({id, count});
     engineQueuedSamples += count;
     ALint state = AL_STOPPED;
@@ -282,6 +300,10 @@ bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
         engineQueued.push_back({id, count});
         engineQueuedSamples = count;
         alSourcePlay(engineSource);
+        if (!AudioCallsSucceeded()) {
+            context.audioFailed = true;
+            return false;
+        }
     }
     if (!context.firstQueued) {
         context.firstQueued = true;
@@ -316,10 +338,10 @@ int SynthCallback(short* samples, int count, espeak_EVENT* events) {
     return 0;
 }
 
-// Synthesizes one text; false when it was cut short by a reset.
-bool Synthesize(const Job& job) {
+// Synthesizes one text.
+SynthResult Synthesize(const Job& job) {
     if (job.voiceName != espeakLoadedVoice) {
-        if (espeak_SetVoiceByName(job.voiceName.c_str()) != EE_OK) return true;
+        if (espeak_SetVoiceByName(job.voiceName.c_str()) != EE_OK) return SynthResult::Complete;
         espeakLoadedVoice = job.voiceName;
     }
     espeak_SetParameter(espeakRATE, static_cast<int>(job.speed_wpm), 0);
@@ -334,7 +356,8 @@ bool Synthesize(const Job& job) {
     espeak_Synth(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0, options, nullptr,
                  &context);
     if (context.cancelled) espeak_Cancel();
-    return !context.cancelled;
+    if (context.audioFailed) return SynthResult::AudioFailed;
+    return context.cancelled ? SynthResult::Reset : SynthResult::Complete;
 }
 
 void DeliverStop(const std::shared_ptr<VoiceState>& state, uint64_t session);
@@ -358,16 +381,27 @@ void EngineLoop() {
         engineCurrent = job.owner;
         engineCancel = false;
         lock.unlock();
-        const bool complete = Synthesize(job);
+        const SynthResult result = Synthesize(job);
         lock.lock();
         if (job.rendered) {
             job.rendered->set_value();
             continue;
         }
+        // Audio that cannot be played ends the text and the rest of its session, as a reset
+        // would, so that nothing waits for an end that would never be reported.
+        if (result == SynthResult::AudioFailed) {
+            std::erase_if(engineQueue, [&](const Job& queued) {
+                return queued.owner == job.owner && queued.session == job.session;
+            });
+            if (job.owner->endedSession != job.session) {
+                job.owner->endedSession = job.session;
+                PostStopLocked(job.owner, job.session);
+            }
+        }
         // Wait until the device has played the last sample, unless the voice's next text
         // follows at once.
         for (;;) {
-            if (engineCancel || engineQuit || !complete) {
+            if (engineCancel || engineQuit || result != SynthResult::Complete) {
                 ClearSourceLocked();
                 break;
             }
@@ -609,7 +643,7 @@ public:
             TTSMODEINFO& mode = modes[n++];
             mode = TTSMODEINFO{};
             mode.gModeID = voice.modeId;
-            std::strncpy(mode.szModeName, voice.name.c_str(), sizeof mode.szModeName - 1);
+            std::strncpy(mode.szModeName, voice.modeName.c_str(), sizeof mode.szModeName - 1);
         }
         if (fetched) *fetched = n;
         return n == count ? S_OK : S_FALSE;
@@ -681,6 +715,8 @@ HRESULT CreateEspeakCentral(const std::string& language, std::shared_ptr<ITTSCen
     return S_OK;
 }
 
+void EspeakRefuseAudioBuffers(bool refuse) { engineRefuseBuffers = refuse; }
+
 void ShutdownEspeakEngine() {
     if (!engineRunning) return;
     {
@@ -708,11 +744,12 @@ int EspeakSampleRate() { return espeakRate_hz; }
 std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text,
                                   uint32_t speed_wpm) {
     std::vector<int16_t> samples;
-    if (!InitEspeak() || !VoiceByName(modeName) || !StartEngine()) return samples;
+    const EspeakVoice* voice = InitEspeak() ? VoiceByName(modeName) : nullptr;
+    if (!voice || !StartEngine()) return samples;
     std::promise<void> rendered;
     Job job;
     job.text = Cp1250ToUtf8(text);
-    job.voiceName = modeName;
+    job.voiceName = voice->name;
     job.speed_wpm = std::clamp(speed_wpm, kSpeedMin_wpm, kSpeedMax_wpm);
     job.memory = &samples;
     job.rendered = &rendered;

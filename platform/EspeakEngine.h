@@ -35,6 +35,10 @@ HRESULT CreateEspeakCentral(const std::string& language, std::shared_ptr<ITTSCen
 // OpenAlClose; it also runs by itself at process exit. A later voice starts them again.
 void ShutdownEspeakEngine();
 
+// For tests: OpenAL's buffer calls fail from now on (true) as on a device that has run out
+// of memory, or work again (false).
+void EspeakRefuseAudioBuffers(bool refuse);
+
 // The voices' sample rate in hertz (espeak-ng's 22050); 0 before espeak-ng is initialised.
 int EspeakSampleRate();
 

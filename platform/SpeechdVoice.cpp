@@ -1,6 +1,8 @@
 #include "platform/SpeechdVoice.h"
 
 #include <libspeechd.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <condition_variable>
@@ -25,6 +28,8 @@
 #include "app/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/cp1250.h"
+
+int speechdRetryAfter_ms = kSpeechdRetry_ms;
 
 namespace {
 
@@ -46,6 +51,8 @@ struct SpeechdLink {
     SPDConnection* connection = nullptr;
     SPDDataMode dataMode = SPD_DATA_TEXT;
     int clientId = -1;
+    std::thread hangUpWatch;  // see WatchForHangUp
+    int hangUpWake = -1;      // an eventfd that ends the watch
 
     // Runs `call` on the user-interface thread, unless the voice is gone.
     void Post(std::function<void()> call) {
@@ -105,10 +112,20 @@ void RunLink(std::shared_ptr<SpeechdLink> link) {
         lock.lock();
     }
     lock.unlock();
+    if (link->hangUpWatch.joinable()) {
+        const uint64_t one = 1;
+        if (::write(link->hangUpWake, &one, sizeof one) < 0) {
+            // an eventfd only refuses a write at its maximum count, which one write never reaches
+        }
+        link->hangUpWatch.join();
+        ::close(link->hangUpWake);
+    }
     if (link->connection) {
         {
             std::lock_guard registryLock(speechdRegistry->mutex);
-            speechdRegistry->links.erase(link->clientId);
+            // A later link may have been given the same client number.
+            const auto it = speechdRegistry->links.find(link->clientId);
+            if (it != speechdRegistry->links.end() && it->second.lock() == link) speechdRegistry->links.erase(it);
         }
         spd_close(link->connection);
         link->connection = nullptr;
@@ -116,6 +133,28 @@ void RunLink(std::shared_ptr<SpeechdLink> link) {
     lock.lock();
     link->finished = true;
     link->wake.notify_all();
+}
+
+// A service that closes its end (it stopped, or its process was killed) is noticed the
+// moment it happens, not at the next text or the watchdog: a thread of the link waits on a
+// copy of the connection's socket for the hang-up alone (the library reads the data), and
+// `onHangUp` then runs on the user-interface thread.
+void WatchForHangUp(SpeechdLink& link, std::function<void()> onHangUp) {
+    const int socket = ::dup(link.connection->socket);
+    link.hangUpWake = ::eventfd(0, EFD_CLOEXEC);
+    if (socket < 0 || link.hangUpWake < 0) {
+        if (socket >= 0) ::close(socket);
+        if (link.hangUpWake >= 0) ::close(link.hangUpWake);
+        link.hangUpWake = -1;
+        return;
+    }
+    link.hangUpWatch = std::thread([&link, socket, wake = link.hangUpWake, onHangUp = std::move(onHangUp)] {
+        pollfd fds[2] = {{socket, POLLRDHUP, 0}, {wake, POLLIN, 0}};
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        ::close(socket);
+        if (fds[1].revents == 0 && (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR))) link.Post(onHangUp);
+    });
 }
 
 void OnServiceEvent(size_t messageId, size_t clientId, SPDNotificationType type) {
@@ -139,23 +178,11 @@ class FallbackSink;
 class SpeechdVoice : public TSpVoice {
 public:
     SpeechdVoice() {
-        link_ = std::make_shared<SpeechdLink>();
         receiver_ = new QObject(QCoreApplication::instance());
-        std::weak_ptr<SpeechdLink> weak = link_;
-        QObject::connect(receiver_, &QObject::destroyed, [weak] {
-            if (auto link = weak.lock()) {
-                std::lock_guard lock(link->mutex);
-                link->receiver = nullptr;
-            }
-        });
-        link_->receiver = receiver_;
-        // Posted calls reach the voice only while its receiver lives, so `this` is safe.
-        link_->onEvent = [this](size_t messageId, SPDNotificationType type) {
-            OnEvent(messageId, type);
-        };
+        NewLink();
         watchdog_ = new QTimer(receiver_);
         watchdog_->setSingleShot(true);
-        QObject::connect(watchdog_, &QTimer::timeout, [this] { GiveUpService(); });
+        QObject::connect(watchdog_, &QTimer::timeout, [this] { GiveUpService(Respeak::NotBegun); });
     }
 
     ~SpeechdVoice() override {
@@ -173,6 +200,7 @@ public:
         Connect();
         if (flags & SVSFPurgeBeforeSpeak) Purge();
         if (text.empty()) return;
+        if (mode_ == Mode::Fallback) TryServiceAgain();
         if (mode_ == Mode::Fallback) {
             SpeakFallback(text, flags);
             return;
@@ -199,11 +227,13 @@ public:
     bool FellBack() const { return mode_ == Mode::Fallback; }
 
     // The audio start and stop of the stand-in voice are the stream events.
-    void FallbackStarted() {
+    void StandInStarted() {
+        standInSpeaking_ = true;
         if (OnStartStream) OnStartStream();
     }
-    void FallbackStopped() {
-        if (OnEndStream) OnEndStream();
+    void StandInStopped() {
+        standInSpeaking_ = false;
+        EndStream();
     }
 
 private:
@@ -216,6 +246,34 @@ private:
         long messageId = 0;  // the service's number, 0 until it answers
         bool begun = false;
     };
+
+    // A fresh link to the service, its events and answers going to this voice. Posted calls
+    // reach the voice only while its receiver lives, so `this` is safe in them.
+    void NewLink() {
+        link_ = std::make_shared<SpeechdLink>();
+        std::weak_ptr<SpeechdLink> weak = link_;
+        QObject::connect(receiver_, &QObject::destroyed, [weak] {
+            if (auto link = weak.lock()) {
+                std::lock_guard lock(link->mutex);
+                link->receiver = nullptr;
+            }
+        });
+        link_->receiver = receiver_;
+        link_->onEvent = [this](size_t messageId, SPDNotificationType type) {
+            OnEvent(messageId, type);
+        };
+    }
+
+    // The stand-in is not for ever: once speechdRetryAfter_ms have passed since the service
+    // was given up, the next text goes to the service again (unless the stand-in is still
+    // speaking, which the service would talk over).
+    void TryServiceAgain() {
+        if (standInSpeaking_ || std::chrono::steady_clock::now() < gaveUpAt_ + std::chrono::milliseconds(speechdRetryAfter_ms))
+            return;
+        NewLink();
+        mode_ = Mode::Unconnected;
+        Connect();
+    }
 
     void Command(std::function<void(SpeechdLink&)> command) {
         {
@@ -247,8 +305,9 @@ private:
                 spd_set_notification_on(link.connection, SPD_END);
                 spd_set_notification_on(link.connection, SPD_CANCEL);
                 spd_set_language(link.connection, language.c_str());
+                WatchForHangUp(link, [this] { GiveUpService(Respeak::All); });
             } else {
-                link.Post([this] { GiveUpService(); });
+                link.Post([this] { GiveUpService(Respeak::All); });
             }
         });
     }
@@ -256,6 +315,7 @@ private:
     void Purge() {
         if (mode_ == Mode::Fallback) {
             if (fallback_) fallback_->AudioReset();
+            standInSpeaking_ = false;  // its stop report is on its way
             return;
         }
         if (mode_ != Mode::Service) return;
@@ -272,15 +332,19 @@ private:
         UpdateWatchdog();
     }
 
+    void EndStream() {
+        if (OnEndStream) OnEndStream();
+    }
+
     void PostEndStream() {
         QMetaObject::invokeMethod(
-            receiver_, [this] { FallbackStopped(); }, Qt::QueuedConnection);
+            receiver_, [this] { EndStream(); }, Qt::QueuedConnection);
     }
 
     void OnSaid(uint64_t localId, int messageId) {
         if (mode_ != Mode::Service) return;
         if (messageId < 0) {
-            GiveUpService();
+            GiveUpService(Respeak::All);
             return;
         }
         for (Message& message : outstanding_) {
@@ -345,11 +409,16 @@ private:
                                                 static_cast<int>(speaking->text.size()));
     }
 
-    // The service cannot be reached or does not speak: the stand-in voice takes over. A
-    // text the service began counts as spoken and ends; the others are spoken again.
-    void GiveUpService() {
+    // Which texts the stand-in speaks again when the service is given up: all of them when
+    // the service is gone (the one it was speaking was cut off), or only those it had not
+    // begun when it merely stopped reporting (it may well have spoken them).
+    enum class Respeak { All, NotBegun };
+
+    // The service cannot be reached or does not speak: the stand-in voice takes over.
+    void GiveUpService(Respeak respeak) {
         if (mode_ == Mode::Fallback) return;
         mode_ = Mode::Fallback;
+        gaveUpAt_ = std::chrono::steady_clock::now();
         watchdog_->stop();
         LetGoOfLink();
         const std::deque<Message> outstanding = std::move(outstanding_);
@@ -357,7 +426,7 @@ private:
         early_.clear();
         purgedIds_.clear();
         for (const Message& message : outstanding) {
-            if (message.begun)
+            if (message.begun && respeak == Respeak::NotBegun)
                 PostEndStream();
             else
                 SpeakFallback(message.text, message.flags);
@@ -392,6 +461,8 @@ private:
     std::shared_ptr<ITTSCentral> fallback_;
     std::shared_ptr<ITTSNotifySink> fallbackSink_;
     bool fallbackTried_ = false;
+    bool standInSpeaking_ = false;  // between the stand-in's audio start and stop
+    std::chrono::steady_clock::time_point gaveUpAt_;
 };
 
 class FallbackSink : public ITTSNotifySink {
@@ -399,11 +470,11 @@ public:
     explicit FallbackSink(SpeechdVoice* voice) : voice_(voice) {}
     HRESULT AttribChanged(uint32_t) override { return S_OK; }
     HRESULT AudioStart(uint64_t) override {
-        voice_->FallbackStarted();
+        voice_->StandInStarted();
         return S_OK;
     }
     HRESULT AudioStop(uint64_t) override {
-        voice_->FallbackStopped();
+        voice_->StandInStopped();
         return S_OK;
     }
     HRESULT Visual(uint64_t, char, char, uint32_t, const void*) override { return S_OK; }

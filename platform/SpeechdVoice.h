@@ -10,12 +10,18 @@
 // spoken, and all later ones, go to an espeak-ng voice of the voice's own, whose audio start
 // and stop become the stream events. So is a service that begins a text and never ends it
 // (kSpeechdEndTimeout_ms plus kSpeechdEndTimeoutPerByte_ms for each byte of the text).
+// A service that closes the connection (it stopped or was killed) is given up the moment it
+// does, and the text it was speaking is spoken again by the stand-in. The stand-in is not
+// for ever: the first text after speechdRetryAfter_ms goes to the service again.
 
 #include "platform/spvoice.h"
 
 constexpr int kSpeechdBeginTimeout_ms = 1500;
 constexpr int kSpeechdEndTimeout_ms = 2000;
 constexpr int kSpeechdEndTimeoutPerByte_ms = 200;
+constexpr int kSpeechdRetry_ms = 30000;
+// kSpeechdRetry_ms; tests shorten it.
+extern int speechdRetryAfter_ms;
 
 // Sets createSpVoice to make this voice.
 void InstallSpeechdVoice();

@@ -1,6 +1,10 @@
 #include "platform/cp1250.h"
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include <cstdint>
+#include <memory>
 
 namespace {
 // Unicode code points of the bytes 0x80..0xFF; 0 marks a byte the code page leaves undefined.
@@ -40,12 +44,30 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-char fromCodePoint(uint32_t cp) {
-    if (cp < 0x80) return static_cast<char>(cp);
-    for (int i = 0; i < 128; ++i)
-        if (kHighHalf[i] == cp) return static_cast<char>(0x80 + i);
-    return '?';
+// The byte of a code point; false when the code page lacks it.
+bool toByte(uint32_t cp, char& byte) {
+    if (cp < 0x80) {
+        byte = static_cast<char>(cp);
+        return true;
+    }
+    for (int i = 0; i < 128; ++i) {
+        if (kHighHalf[i] == cp) {
+            byte = static_cast<char>(0x80 + i);
+            return true;
+        }
+    }
+    return false;
 }
+
+char fromCodePoint(uint32_t cp) {
+    char byte = '?';
+    return toByte(cp, byte) ? byte : '?';
+}
+
+// Any script to Latin, then Latin to plain ASCII letters; made at first use, kept for the
+// process. Null when ICU cannot make it.
+std::unique_ptr<icu::Transliterator> nearestLatin;
+bool nearestLatinTried = false;
 }  // namespace
 
 std::string Cp1250ToUtf8(std::string_view text) {
@@ -83,6 +105,36 @@ std::string Utf8ToCp1250(std::string_view text) {
         if (!ok) { out += '?'; ++i; continue; }
         out += fromCodePoint(cp);
         i += extra + 1;
+    }
+    return out;
+}
+
+std::string Utf8ToCp1250Nearest(std::string_view text) {
+    const icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string out;
+    out.reserve(text.size());
+    for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
+        const UChar32 cp = unicode.char32At(i);
+        char byte = '?';
+        if (toByte(static_cast<uint32_t>(cp), byte)) {
+            out += byte;
+            continue;
+        }
+        // Only the characters the code page lacks are spelled anew: "Bokmål" keeps no "å",
+        // but "Čeština" keeps its "Č".
+        if (!nearestLatinTried) {
+            nearestLatinTried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            nearestLatin.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+            if (U_FAILURE(status)) nearestLatin.reset();
+        }
+        icu::UnicodeString spelled(cp);
+        if (nearestLatin) nearestLatin->transliterate(spelled);
+        std::string utf8;
+        spelled.toUTF8String(utf8);
+        const std::string bytes = Utf8ToCp1250(utf8);
+        out += bytes.empty() ? "?" : bytes;
     }
     return out;
 }

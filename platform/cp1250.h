@@ -8,3 +8,7 @@
 std::string Cp1250ToUtf8(std::string_view text);
 // Characters that Windows-1250 lacks become '?'.
 std::string Utf8ToCp1250(std::string_view text);
+// For names that come from outside (voice names): a character that Windows-1250 lacks
+// becomes its nearest Latin spelling ("Bokmål" -> "Bokmal", "Māori" -> "Maori"), and '?'
+// only when there is none.
+std::string Utf8ToCp1250Nearest(std::string_view text);

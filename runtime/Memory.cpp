@@ -1,7 +1,7 @@
 // The 64 KiB memory image and its file "ram.dat", byte for byte (in the current directory,
 // or in the user's data folder for an installed copy: platform/FileLocations.h).
-// Saving writes a temporary file beside it and renames it over the old one, so a crash or a
-// full disk never leaves a half-written image behind.
+// Saving replaces the file atomically (platform/FileReplace), so a crash or a full disk never
+// leaves a half-written image behind; an image that could not be read is never saved.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,32 +9,44 @@
 
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "app/KvError.h"
 #include "app/SharedFlags.h"
 #include "platform/FileLocations.h"
+#include "platform/FileReplace.h"
 #include "runtime/kvtcommands.h"
 
 namespace {
 
+// Why "ram.dat" could not be read at start-up (an errno value); 0 when it was read or
+// was not there. SaveRam then keeps the file as it is.
+int ramReadError = 0;
+
 // The input/output error for a failed file operation, in the words of the standard error box.
-[[noreturn]] void ThrowIoError(int error) {
+std::string IoErrorText(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        throw KvError("File not found");
+        return "File not found";
     case EACCES:
     case EPERM:
     case EROFS:
-        throw KvError("File access denied");
+        return "File access denied";
     case ENOSPC:
     case EDQUOT:
-        throw KvError("Disk full");
+        return "Disk full";
     default:
-        throw KvError("I/O error " + std::to_string(error));
+        return "I/O error " + std::to_string(error);
     }
+}
+
+[[noreturn]] void ThrowIoError(int error) { throw KvError(IoErrorText(error)); }
+
+// Remembers why the image could not be read, then raises the error.
+[[noreturn]] void ReadFailed(int error) {
+    ramReadError = error;
+    ThrowIoError(error);
 }
 
 // Closes a descriptor on every way out of a scope.
@@ -43,27 +55,23 @@ struct FileDescriptor {
     ~FileDescriptor() {
         if (fd >= 0) ::close(fd);
     }
-    int release() {
-        const int result = fd;
-        fd = -1;
-        return result;
-    }
 };
 
 }  // namespace
 
 void LoadRam() {
+    ramReadError = 0;
     FileDescriptor file{::open(fileLocations.ramFile.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
         if (errno == ENOENT) return;  // no image yet: memory stays as it is
-        ThrowIoError(errno);
+        ReadFailed(errno);
     }
     std::size_t filled = 0;
     while (filled < kMemorySize) {
         const ssize_t n = ::read(file.fd, memoryImage.data() + filled, kMemorySize - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowIoError(errno);
+            ReadFailed(errno);
         }
         if (n == 0) break;  // a shorter file leaves the rest of the image as it was
         filled += static_cast<std::size_t>(n);
@@ -72,47 +80,14 @@ void LoadRam() {
 
 void SaveRam() {
     const std::string& ramFile = fileLocations.ramFile;
+    // An image that could not be read would be written back as zeros over the user's file.
+    if (ramReadError != 0) {
+        throw KvError("Unable to write to " + ramFile + ": it could not be read at start-up (" +
+                      IoErrorText(ramReadError) + ")");
+    }
     PrepareFolderFor(ramFile);
-    const std::string tempName = ramFile + "." + std::to_string(::getpid()) + ".tmp";
-    ::unlink(tempName.c_str());  // a leftover of a crashed process with the same id
-    FileDescriptor file{::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-    if (file.fd < 0) ThrowIoError(errno);
-
-    auto fail = [&](int error) {
-        ::close(file.release());
-        ::unlink(tempName.c_str());
-        ThrowIoError(error);
-    };
-
-    // Keep the permissions of the image being replaced.
-    struct stat old {};
-    if (::stat(ramFile.c_str(), &old) == 0) ::fchmod(file.fd, old.st_mode & 07777);
-
-    std::size_t written = 0;
-    while (written < kMemorySize) {
-        const ssize_t n = ::write(file.fd, memoryImage.data() + written, kMemorySize - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(file.fd) != 0) fail(errno);
-    if (::close(file.release()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.c_str());
-        ThrowIoError(error);
-    }
-    if (::rename(tempName.c_str(), ramFile.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.c_str());
-        ThrowIoError(error);
-    }
-    // Make the rename itself durable; a folder that cannot be synced changes nothing.
-    std::string folderName = std::filesystem::path(ramFile).parent_path().string();
-    if (folderName.empty()) folderName = ".";
-    FileDescriptor folder{::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folder.fd >= 0) ::fsync(folder.fd);
+    const std::string image(reinterpret_cast<const char*>(memoryImage.data()), kMemorySize);
+    if (const int error = ReplaceFileContents(ramFile, image); error != 0) ThrowIoError(error);
 }
 
 uint8_t Peek(double address) {

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev libgl-dev
-  libopenal-dev libsndfile1-dev libsimpleini-dev
+  libopenal-dev libsndfile1-dev libicu-dev
   libespeak-ng-dev espeak-ng-data
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev

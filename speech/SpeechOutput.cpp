@@ -30,9 +30,19 @@ void Sapi5Speak(const std::string& text, int flags) {
     if (voice5) voice5->Speak(text, flags);
 }
 
+// A speaking flag that no engine is left to lower (no voice connected, or the voice object
+// gone) is stale: it falls here, so no wait can hang on it.
+void LowerStaleFlags() {
+    if (!ttsCentral) sapi4Speaking = false;
+    if (!voice5) sapi5Speaking = false;
+}
+
 // The SAPI 4 wait: it lasts while the engine reports audio playing. The flag is not raised
 // beforehand; the engine reports the start of audio before TextData returns.
-void WaitSapi4() { runtimeHost.pump->waitWhile(sapi4Speaking); }
+void WaitSapi4() {
+    LowerStaleFlags();
+    runtimeHost.pump->waitWhile(sapi4Speaking);
+}
 
 }  // namespace
 
@@ -99,10 +109,14 @@ void SpeakKey(const std::string& text) {
 }
 
 void StopSpeech() {
-    if (useSapi5) {
-        Sapi5Speak("", SVSFPurgeBeforeSpeak);
-        return;
-    }
     // The speaking flag falls when the engine reports the stop.
-    if (voiceSelected && sapi4Speaking && ttsCentral) CheckResult(ttsCentral->AudioReset());
+    if (useSapi5)
+        Sapi5Speak("", SVSFPurgeBeforeSpeak);
+    else if (voiceSelected && sapi4Speaking && ttsCentral)
+        CheckResult(ttsCentral->AudioReset());
+    // A wait on the engine that is not the chosen one any more (switched while it spoke)
+    // ends as well, and so does one on a flag that nothing is left to lower.
+    if (sapi4Speaking && ttsCentral && useSapi5) CheckResult(ttsCentral->AudioReset());
+    if (sapi5Speaking && !useSapi5) Sapi5Speak("", SVSFPurgeBeforeSpeak);
+    LowerStaleFlags();
 }

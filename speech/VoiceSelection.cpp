@@ -8,6 +8,7 @@
 #include "app/SharedFlags.h"
 #include "runtime/Host.h"
 #include "speech/SpeechOutput.h"
+#include "speech/TTSVar.h"
 
 std::shared_ptr<IAudioMultiMediaDevice> audioDestination;
 std::shared_ptr<ITTSEnum> ttsEnum;
@@ -102,6 +103,14 @@ void LevelChange(const char* tagName, int position, int scale) {
     if (voiceControls.dialogActive) SpeakWait(std::to_string(position));
 }
 
+// A released voice reports nothing more, so its audio stop would never lower the flag: it
+// falls here, ending any wait on the released voice.
+void ReleaseVoice() {
+    ttsAttributes.reset();
+    ttsCentral.reset();
+    sapi4Speaking = false;
+}
+
 }  // namespace
 
 void TrackBar::SetMax(int value) {
@@ -128,10 +137,9 @@ void VoiceControlsChanged() {
 }
 
 void PrepareSpeech() {
-    ttsCentral.reset();
+    ReleaseVoice();
     ttsEnum.reset();
     audioDestination.reset();
-    ttsAttributes.reset();
     currentMode.reset();
     // Failures end the preparation silently: an empty ttsEnum means SAPI 4 is missing.
     if (!sapi4Factory.createAudioDestination || Failed(sapi4Factory.createAudioDestination(&audioDestination))) {
@@ -168,15 +176,20 @@ void voicelistClick() {
     if (index < 0 || index >= static_cast<int>(voiceControls.voicelist.size())) return;
     if (voiceControls.dialogActive && ttsCentral) CheckResult(ttsCentral->AudioReset());
     CheckResult(ttsEnum->Reset());
+    // The list holds the voices once per listing (allowing speech again lists them anew), so
+    // an item past the engine's voices is a further copy: it stands for the voice at the
+    // same place in the first one.
+    std::vector<TTSMODEINFO> modes;
     TTSMODEINFO mode;
-    uint32_t fetched = 0;
     for (int i = 0; i <= index; ++i) {
-        fetched = 0;
+        uint32_t fetched = 0;
         CheckResult(ttsEnum->Next(1, &mode, &fetched));
+        if (fetched == 0) break;
+        modes.push_back(mode);
     }
-    // An engine that now lists fewer voices than the list shows records nothing.
-    if (fetched == 0) return;
-    currentMode = std::make_unique<TTSMODEINFO>(mode);
+    // An engine that now lists no voices records nothing.
+    if (modes.empty()) return;
+    currentMode = std::make_unique<TTSMODEINFO>(modes[static_cast<std::size_t>(index) % modes.size()]);
     if (voiceControls.dialogActive) SpeakWait(voiceControls.voicelist[index]);
 }
 
@@ -184,8 +197,7 @@ void SelectVoice() {
     // Nothing recorded (an engine without voices): nothing to connect.
     if (!ttsEnum || !currentMode) return;
     if (voiceSelected && ttsCentral) CheckResult(ttsCentral->UnRegister(notifyKey));
-    ttsAttributes.reset();
-    ttsCentral.reset();
+    ReleaseVoice();
     CheckResult(ttsEnum->Select(currentMode->gModeID, &ttsCentral, audioDestination));
     voiceSelected = true;
     CheckResult(ttsCentral->QueryAttributes(&ttsAttributes));

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -57,6 +59,7 @@ protected:
         folder = pattern;
         fs::current_path(folder);
         memoryImage.fill(0);
+        LoadRam();  // no image here: forgets what an earlier test's image left
     }
     void TearDown() override {
         fs::current_path(previous);
@@ -155,6 +158,84 @@ TEST_F(RamFileTest, SaveFailureRaisesAnInputOutputErrorAndLeavesNoTemporaryFile)
 TEST_F(RamFileTest, UnreadableImageRaisesAnInputOutputError) {
     fs::create_directory("ram.dat");
     EXPECT_THROW(LoadRam(), KvError);
+}
+
+// Runs `body` in a child process as an ordinary user, so that permissions bind it: root
+// (as in CI) drops to the unprivileged user "nobody" first. Answers the child's exit code.
+int RunAsOrdinaryUser(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An image that cannot be read at start-up is never replaced at exit by the zeros the
+// program holds instead: the save is refused, saying why, and the file stays as it was.
+TEST_F(RamFileTest, ImageThatCouldNotBeReadIsNeverOverwritten) {
+    writeRamFile(std::vector<uint8_t>(100, 0xAA));
+    // Writable but not readable by its user; the folder open to the ordinary user.
+    ASSERT_EQ(::chmod("ram.dat", 0200), 0);
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    const int code = RunAsOrdinaryUser([] {
+        try {
+            LoadRam();
+            return 1;
+        } catch (const KvError& error) {
+            if (std::string(error.what()) != "File access denied") return 2;
+        }
+        try {
+            SaveRam();
+            return 3;
+        } catch (const KvError& error) {
+            if (std::string(error.what()) !=
+                "Unable to write to ram.dat: it could not be read at start-up (File access denied)")
+                return 4;
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(::chmod("ram.dat", 0600), 0);
+    EXPECT_EQ(readRamFile(), std::vector<uint8_t>(100, 0xAA));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"ram.dat"});
+}
+
+// A write-protected image is kept (for root as well) and the save reports it.
+TEST_F(RamFileTest, WriteProtectedImageIsKept) {
+    writeRamFile(std::vector<uint8_t>(65536, 0xAA));
+    ASSERT_EQ(::chmod("ram.dat", 0444), 0);
+    memoryImage.fill(0x55);
+    try {
+        SaveRam();
+        FAIL() << "SaveRam did not refuse";
+    } catch (const KvError& error) {
+        EXPECT_STREQ(error.what(), "File access denied");
+    }
+    EXPECT_EQ(readRamFile(), std::vector<uint8_t>(65536, 0xAA));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"ram.dat"});
+}
+
+// A symbolic link in the image's place is written through: its target is replaced.
+TEST_F(RamFileTest, SymlinkedImageIsWrittenThroughTheLink) {
+    fs::create_directory("saved");
+    std::ofstream("saved/image.bin", std::ios::binary) << std::string(100, '\x07');
+    fs::create_symlink("saved/image.bin", "ram.dat");
+    LoadRam();
+    EXPECT_EQ(Peek(99), 7);
+    memoryImage.fill(0x55);
+    SaveRam();
+    EXPECT_TRUE(fs::is_symlink("ram.dat"));
+    EXPECT_EQ(readRamFile(), std::vector<uint8_t>(65536, 0x55));
+    EXPECT_EQ(fs::file_size("saved/image.bin"), 65536u);
 }
 
 struct PeekCase {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <set>
@@ -22,6 +23,7 @@
 #include "app/KvError.h"
 #include "platform/DXSound.h"
 #include "platform/OpenAlDevice.h"
+#include "platform/SoundBankFile.h"
 
 namespace {
 
@@ -232,4 +234,51 @@ TEST(DXSoundBank, UnreadableBanksAreReported) {
     EXPECT_EQ(ErrorOf([&] { waves.LoadFromFile(folder + "/none.dat"); }), "Cannot open file '" + folder + "/none.dat'");
     EXPECT_EQ(ErrorOf([&] { waves.LoadFromFile(folder + "/junk.dat"); }),
               "'" + folder + "/junk.dat' is not a valid sound bank");
+}
+
+// A bank cut short anywhere (inside a header, inside a wave, or between two waves) or with
+// a damaged header or wave is refused as a whole, never read as a bank with waves missing.
+TEST(DXSoundBank, TruncatedOrCorruptBanksAreRefused) {
+    std::ifstream in(kBank, std::ios::binary);
+    const std::string bank{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bank.size(), 4096u);
+    const std::size_t waveCount = ReadSoundBank(bank, "sounds.dat").size();
+    ASSERT_GE(waveCount, RequiredWaves().size());
+    const std::string notABank = "'sounds.dat' is not a valid sound bank";
+
+    // Where the closing block begins: after the last file's header and data.
+    std::size_t closing = 0;
+    while (bank[closing] != '\0') {
+        const std::size_t size = std::strtoul(bank.substr(closing + 124, 12).c_str(), nullptr, 8);
+        closing += 512 + (size + 511) / 512 * 512;
+    }
+    // Cut at every block boundary before the closing block, and inside blocks.
+    for (std::size_t size = 0; size < closing; size += 512) {
+        for (std::size_t cut : {size, size + 100}) {
+            SCOPED_TRACE(cut);
+            EXPECT_EQ(ErrorOf([&] { ReadSoundBank(bank.substr(0, cut), "sounds.dat"); }), notABank);
+        }
+    }
+
+    // A damaged header no longer matches its checksum.
+    std::string damaged = bank;
+    damaged[10] ^= 0x20;
+    EXPECT_EQ(ErrorOf([&] { ReadSoundBank(damaged, "sounds.dat"); }), notABank);
+
+    // A damaged wave: its RIFF header made unreadable.
+    const std::string path = bank.c_str();  // the first file's name field, "snd10.wav"
+    const std::string file = path.substr(path.find_last_of('/') + 1);
+    damaged = bank;
+    damaged.replace(512, 4, "JUNK");
+    EXPECT_EQ(ErrorOf([&] { ReadSoundBank(damaged, "sounds.dat"); }),
+              "Wave '" + file.substr(0, file.size() - 4) + "' in 'sounds.dat' cannot be read");
+
+    // Through the wave list: the load fails and the waves held before stay.
+    QTemporaryDir dir;
+    const std::string cutFile = dir.path().toStdString() + "/cut.dat";
+    std::ofstream(cutFile, std::ios::binary) << bank.substr(0, closing - 512);
+    TWaveCollection waves;
+    waves.LoadFromFile(kBank);
+    EXPECT_EQ(ErrorOf([&] { waves.LoadFromFile(cutFile); }), "'" + cutFile + "' is not a valid sound bank");
+    EXPECT_EQ(waves.Count(), static_cast<int>(waveCount));
 }

@@ -141,6 +141,21 @@ TEST_F(EspeakEngineTest, ListsSlovakThenCzechThenTheInterfaceLanguageWithUniqueM
     EXPECT_EQ(0u, fetched);
 }
 
+// espeak-ng names its voices in UTF-8; the list shows each in Windows-1250, the letters the
+// code page lacks spelled without their marks, and every listed voice speaks.
+TEST_F(EspeakEngineTest, VoiceNamesAreWindows1250) {
+    std::set<std::string> names;
+    for (const TTSMODEINFO& mode : ListModes()) {
+        const std::string name = mode.szModeName;
+        names.insert(name);
+        EXPECT_EQ(Utf8ToCp1250(Cp1250ToUtf8(name)), name) << name;
+        EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    }
+    EXPECT_TRUE(names.count("Norwegian Bokmal"));
+    EXPECT_TRUE(names.count("Maori"));
+    EXPECT_FALSE(EspeakRender("Maori", "kia ora", 175).empty());
+}
+
 TEST_F(EspeakEngineTest, AttributesClampToTheEngineRanges) {
     Connect();
     uint32_t speed = 0, volume = 0;
@@ -228,6 +243,32 @@ TEST_F(EspeakEngineTest, AudioResetEndsTheSpeechAtOnce) {
     ASSERT_TRUE(PumpUntil([&] { return !sink->speaking; }));
     EXPECT_EQ("+-", sink->events);
     EXPECT_LT(Seconds(sink->stoppedAt - reset), 0.25 * audio_s);
+}
+
+// OpenAL refusing the samples (at the first buffer, or in the middle of a text) ends the
+// text with its AudioStop, and the voice speaks again once the device takes audio.
+TEST_F(EspeakEngineTest, AudioTheDeviceRefusesEndsTheText) {
+    Connect();
+    const double audio_s = AudioSeconds(kSlovakText, 175);
+    for (const int refusedAfter_ms : {0, 300}) {
+        SCOPED_TRACE(refusedAfter_ms);
+        sink->events.clear();
+        EspeakRefuseAudioBuffers(refusedAfter_ms == 0);
+        ASSERT_EQ(S_OK, Say(kSlovakText));
+        if (refusedAfter_ms > 0) {
+            PumpFor(std::chrono::milliseconds(refusedAfter_ms));
+            ASSERT_TRUE(sink->speaking);
+            EspeakRefuseAudioBuffers(true);
+        }
+        const auto refused = Clock::now();
+        ASSERT_TRUE(PumpUntil([&] { return !sink->speaking; }));
+        EXPECT_EQ("+-", sink->events);
+        EXPECT_LT(Seconds(sink->stoppedAt - refused), 0.5 * audio_s);
+        EspeakRefuseAudioBuffers(false);
+    }
+    const double spoken_s = SpokenSeconds(Utf8ToCp1250("Znova."));
+    EXPECT_EQ("+-", sink->events);
+    EXPECT_GT(spoken_s, 0.1);
 }
 
 TEST_F(EspeakEngineTest, TextRightAfterAResetIsSpokenInAFreshStartAndStop) {

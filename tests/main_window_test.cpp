@@ -140,8 +140,8 @@ TEST_F(MainWindowTest, CaptionsComeFromTheTextsOfTheStoredLanguage) {
 TEST_F(MainWindowTest, StoredOptionsSetFlagsAndChecksWhateverTheLetterCase) {
     copyAllData();
     writeFile(dir / "interpret.ini",
-              "[VOICE]\r\nVoiceAllowed=2\r\n[Sounds]\r\nKvatraSounds=0\r\nsndvolume=-2500\r\n"
-              "[keyboard]\r\nbraillekeys=1\r\n[voice]\r\nSAPI5=1\r\n");
+              "[VOICE]\r\nVoiceAllowed=2\r\nSapi5=1\r\n[Sounds]\r\nKvatraSounds=0\r\nsndvolume=-2500\r\n"
+              "[keyboard]\r\nbraillekeys=1\r\n[voice]\r\nSAPI5=0\r\n");  // a second voice section is not read
     create();
     EXPECT_TRUE(voiceAllowed);
     EXPECT_FALSE(soundsEnabled);

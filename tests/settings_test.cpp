@@ -51,8 +51,8 @@ TEST_F(SettingsTest, FirstRunStoresVoiceAllowedAlone) {
 }
 
 TEST_F(SettingsTest, ReadsEveryOptionFromAnExistingFile) {
-    writeFile("[voice]\nvoiceallowed=0\n[sounds]\nkvatrasounds=0\nsndvolume=-2500\n"
-              "[keyboard]\nbraillekeys=1\n[Voice]\nSAPI5=1\n");
+    writeFile("[voice]\nvoiceallowed=0\nSAPI5=1\n[sounds]\nkvatrasounds=0\nsndvolume=-2500\n"
+              "[keyboard]\nbraillekeys=1\n");
     SettingsChecks checks = LoadSettings(true);
     EXPECT_FALSE(voiceAllowed);
     EXPECT_FALSE(soundsEnabled);
@@ -79,7 +79,7 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
 
 TEST_F(SettingsTest, SectionAndKeyNamesIgnoreLetterCase) {
     for (const char* text : {"[Voice]\nSAPI5=1\n", "[voice]\nsapi5=1\n", "[VOICE]\nSapi5=1\n",
-                             "[voice]\nvoiceallowed=1\n\n[Voice]\nSAPI5=1\n"}) {
+                             "[ Voice ]\n  SAPI5 = 1  \n"}) {
         writeFile(text);
         EXPECT_TRUE(LoadSettings(false).usesapi5) << text;
     }
@@ -122,7 +122,7 @@ TEST_F(SettingsTest, AnyNonZeroTruthValueIsWrittenBackAsOne) {
     brailleKeys = true;
     SaveSettings();
     EXPECT_EQ(fileText(),
-              "[voice]\nvoiceallowed=1\n\n\n[sounds]\nkvatrasounds=0\nsndvolume=-2600\n\n\n"
+              "[voice]\nvoiceallowed=1\n[sounds]\nkvatrasounds=0\nsndvolume=-2600\n"
               "[keyboard]\nbraillekeys=1\n");
 }
 
@@ -136,14 +136,16 @@ TEST_F(SettingsTest, WritesKeepOtherKeysAndComments) {
     EXPECT_NE(fileText().find("; my settings"), std::string::npos);
 }
 
-TEST_F(SettingsTest, ARepeatedKeyIsReadAtItsFirstOccurrenceAndWrittenOnce) {
+TEST_F(SettingsTest, ARepeatedKeyIsReadAndWrittenAtItsFirstOccurrence) {
     writeFile("[sounds]\nsndvolume=-100\nkvatrasounds=1\nsndvolume=-200\n[keyboard]\nbraillekeys=1\n"
               "braillekeys=0\n");
     EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -100);
     WriteIniInteger("Sounds", "SndVolume", -300);
-    // Other keys keep their repetitions, so what they read stays the same.
+    // Only the first occurrence changes; the others stay as they were, unread.
     EXPECT_EQ(fileText(),
-              "[sounds]\nsndvolume=-300\nkvatrasounds=1\n\n\n[keyboard]\nbraillekeys=1\nbraillekeys=0\n");
+              "[sounds]\nsndvolume=-300\nkvatrasounds=1\nsndvolume=-200\n[keyboard]\nbraillekeys=1\n"
+              "braillekeys=0\n");
+    EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -300);
     EXPECT_TRUE(ReadIniBool("keyboard", "braillekeys", false));
 }
 
@@ -237,4 +239,96 @@ TEST_F(SettingsTest, UnreadableExistingFileIsNotOverwritten) {
     EXPECT_FALSE(SettingsFileExists());
     EXPECT_THROW(SaveLanguage(), KvError);
     EXPECT_TRUE(fs::is_directory(settingsFileName));
+}
+
+// A file edited by hand keeps every line the program does not understand, in its place,
+// through every write; a write changes only the value of its own key.
+TEST_F(SettingsTest, HandEditedLinesSurviveEveryWriteInPlace) {
+    writeFile("; my settings\r\n"
+              "\r\n"
+              "[voice]\r\n"
+              "# not a comment to the program, and no key either\r\n"
+              "VoiceAllowed = 0   \r\n"
+              "just some words\r\n"
+              "\r\n"
+              "[Other Program]\r\n"
+              "colour=blue\r\n"
+              "[sounds]\r\n"
+              "kvatrasounds=1 ; trailing words are part of the value\r\n"
+              "\r\n"
+              "; end");
+    LoadSettings(true);
+    voiceAllowed = true;
+    soundsEnabled = false;
+    soundVolume = -100;
+    SaveSettings();
+    languageBase = 2000;
+    SaveLanguage();
+    EXPECT_EQ(fileText(),
+              "; my settings\r\n"
+              "\r\n"
+              "[voice]\r\n"
+              "# not a comment to the program, and no key either\r\n"
+              "VoiceAllowed = 1\r\n"
+              "just some words\r\n"
+              "\r\n"
+              "[Other Program]\r\n"
+              "colour=blue\r\n"
+              "[sounds]\r\n"
+              "kvatrasounds=0\r\n"
+              "sndvolume=-100\r\n"
+              "\r\n"
+              "; end\r\n"
+              "[keyboard]\r\n"
+              "braillekeys=0\r\n"
+              "[environment]\r\n"
+              "language=2000\r\n");
+    EXPECT_EQ(ReadIniString("other program", "COLOUR", ""), "blue");
+}
+
+// Two sections of one name (in any letter case): the first is read and written, the second
+// is left as it is and never read.
+TEST_F(SettingsTest, OfTwoSectionsOfOneNameTheFirstIsReadAndWritten) {
+    writeFile("[Voice]\nperson=Jakub\n[sounds]\nsndvolume=-100\n[voice]\nSAPI5=1\nperson=Eliska\n");
+    EXPECT_FALSE(ReadIniBool("Voice", "sapi5", false));
+    EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub");
+    WriteIniBool("Voice", "SAPI5", false);
+    WriteIniString("Voice", "person", "Adam");
+    EXPECT_EQ(fileText(),
+              "[Voice]\nperson=Adam\nSAPI5=0\n[sounds]\nsndvolume=-100\n[voice]\nSAPI5=1\nperson=Eliska\n");
+}
+
+// A write-protected settings file is refused and kept, for root as well: replacing it by
+// rename would step over its protection.
+TEST_F(SettingsTest, WriteProtectedFileIsRefusedAndKept) {
+    writeFile("[environment]\nlanguage=3000\n");
+    fs::permissions(settingsFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    languageBase = 2000;
+    try {
+        SaveLanguage();
+        FAIL() << "no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + settingsFileName);
+    }
+    EXPECT_EQ(fileText(), "[environment]\nlanguage=3000\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"interpret.ini"});
+}
+
+// A settings file that is a symbolic link (also through a second link, and a relative one)
+// is written through it: the target gets the new contents and the links stay links.
+TEST_F(SettingsTest, SymlinkedFileIsWrittenThroughTheLink) {
+    fs::create_directory(folder / "real");
+    const fs::path target = folder / "real" / "settings.ini";
+    std::ofstream(target) << "[environment]\nlanguage=3000\n";
+    fs::create_symlink("real/settings.ini", folder / "middle.ini");
+    fs::create_symlink(folder / "middle.ini", settingsFileName);
+    languageBase = 2000;
+    SaveLanguage();
+    EXPECT_TRUE(fs::is_symlink(settingsFileName));
+    EXPECT_TRUE(fs::is_symlink(folder / "middle.ini"));
+    std::ifstream in(target);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[environment]\nlanguage=2000\n");
+    EXPECT_EQ(fs::directory_iterator(folder / "real")->path().filename(), "settings.ini");  // no temporary left
 }

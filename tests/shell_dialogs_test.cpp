@@ -255,8 +255,7 @@ TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFour
     EXPECT_FALSE(soundsEnabled);
     EXPECT_EQ(menuStates, std::vector<bool>{false});
     EXPECT_EQ(fileText(),
-              "[voice]\nvoiceallowed=0\n\n\n[sounds]\nkvatrasounds=0\nsndvolume=0\n\n\n"
-              "[keyboard]\nbraillekeys=0\n");
+              "[voice]\nvoiceallowed=0\n[sounds]\nkvatrasounds=0\nsndvolume=0\n[keyboard]\nbraillekeys=0\n");
     // The next opening shows the track bar disabled.
     WhenActive(Form5, [&] {
         EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());
@@ -337,10 +336,16 @@ TEST_F(ShellDialogs, AboutBoxShowsNameAndVersionInTheStartupLanguage) {
     struct Case {
         int base;
         const char *caption, *product, *version, *ok;
+        // The further label, and the accessible names of the panel, the icon and the comments.
+        const char *tagline, *panel, *icon, *comments;
     };
-    for (const Case& c : {Case{2000, "About", "Kvatra Basic Interpreter", "version 1.7", "&OK"},
-                          Case{1000, "O programu", "Překladač Kvatra Basicu", "verze 1.7", "&Ok"},
-                          Case{3000, "O programe", "Prekladač Kvatra Basicu", "verzia 1.7", "&Ok"}}) {
+    for (const Case& c : {Case{2000, "About", "Kvatra Basic Interpreter", "version 1.7", "&OK",
+                               "A talking BASIC for blind users", "Product information", "Program icon", "Comments"},
+                          Case{1000, "O programu", "Překladač Kvatra Basicu", "verze 1.7", "&Ok",
+                               "Mluvící BASIC pro nevidomé", "Informace o programu", "Ikona programu", "Poznámky"},
+                          Case{3000, "O programe", "Prekladač Kvatra Basicu", "verzia 1.7", "&Ok",
+                               "Hovoriaci BASIC pre nevidiacich", "Informácie o programe", "Ikona programu",
+                               "Poznámky"}}) {
         languageBase = c.base;
         Aboutbox = new TAboutbox;
         languageBase = 2000 + 3000 - c.base;  // a later change does not touch the captions
@@ -349,6 +354,11 @@ TEST_F(ShellDialogs, AboutBoxShowsNameAndVersionInTheStartupLanguage) {
         EXPECT_EQ(Aboutbox->Version->text(), Q(c.version));
         EXPECT_EQ(Aboutbox->OKButton->text(), Q(c.ok));
         EXPECT_TRUE(Aboutbox->Comments->text().isEmpty());
+        EXPECT_EQ(Aboutbox->Copyright->text(), Q(c.tagline));
+        EXPECT_EQ(Aboutbox->Copyright->accessibleName(), Q(c.tagline));
+        EXPECT_EQ(Aboutbox->Panel1->accessibleName(), Q(c.panel));
+        EXPECT_EQ(Aboutbox->ProgramIcon->accessibleName(), Q(c.icon));
+        EXPECT_EQ(Aboutbox->Comments->accessibleName(), Q(c.comments));
         EXPECT_FALSE(Aboutbox->ProgramIcon->pixmap().isNull());
         WhenActive(Aboutbox, [&] {
             ExpectAccessibleNames(Aboutbox);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/KvError.h"
 #include "app/SharedFlags.h"
@@ -167,6 +168,58 @@ TEST_F(SpeechOutputTest, StopSpeechResetsSapi4AudioOnlyWhileItPlays) {
     EXPECT_TRUE(sapi4Speaking);
     host.pump.waitWhile(sapi4Speaking);
     EXPECT_FALSE(sapi4Speaking);
+}
+
+// A wait ends when the engine reports the end of its audio; an engine that can no longer
+// report (none connected, released, or no longer the chosen one) must not leave it hanging.
+TEST_F(SpeechOutputTest, WaitsNeverOutliveTheirEngine) {
+    // A raised flag with no voice connected: nothing would ever lower it.
+    voiceSelected = true;
+    voiceAllowed = true;
+    sapi4Speaking = true;
+    EXPECT_NO_THROW(SpeakKey("a"));
+    sapi4Speaking = true;
+    EXPECT_NO_THROW(SpeakWait("Hello"));
+    EXPECT_FALSE(sapi4Speaking);
+}
+
+// A voice let go while it speaks reports nothing more: the wait on it ends there and then.
+TEST_F(SpeechOutputTest, WaitOnAVoiceLetGoEndsAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        {"another voice connected", [] { SelectVoice(); }},
+        {"speech prepared again", [] { PrepareSpeech(); }},
+        {"voice gone, then StopSpeech",
+         [] {
+             ttsCentral.reset();
+             StopSpeech();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectSapi4();
+        bool speakingAfter = true;
+        host.pump.events.push_back([&] {
+            c.letGo();
+            speakingAfter = sapi4Speaking;
+        });
+        SpeakWait("Hello");
+        EXPECT_FALSE(speakingAfter);
+        host.pump.events.clear();
+    }
+}
+
+TEST_F(SpeechOutputTest, StopSpeechEndsAWaitOnTheEngineJustSwitchedAway) {
+    connectSapi4();
+    host.pump.events.push_back([] {
+        ::useSapi5 = voiceSelected = true;
+        StopSpeech();
+    });
+    SpeakWait("long text");
+    EXPECT_EQ(speech.log(), (Lines{"TextData long text", "AudioReset"}));
 }
 
 TEST_F(SpeechOutputTest, EngineFailureRaisesAnErrorCarryingTheCode) {

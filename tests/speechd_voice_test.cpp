@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/SharedFlags.h"
+#include "platform/EspeakEngine.h"
 #include "platform/SpeechdVoice.h"
 #include "platform/cp1250.h"
 
@@ -40,10 +41,12 @@ const QByteArray environmentAddress = qgetenv("SPEECHD_ADDRESS");
 
 // Answers the speech service's protocol on a unix socket. `Speaks`: every message begins at
 // once and ends 100 ms later; `NeverEnds`: messages begin and run until cancelled;
-// `Silent`: texts are accepted and nothing is ever spoken.
+// `Silent`: texts are accepted and nothing is ever spoken; `DiesMidText`: a message begins,
+// and 200 ms later the service closes the connection as a service that stops (or whose
+// process is killed) does.
 class FakeSpeechService {
 public:
-    enum class Behaviour { Speaks, NeverEnds, Silent };
+    enum class Behaviour { Speaks, NeverEnds, Silent, DiesMidText };
     static constexpr int kClientId = 7;
 
     explicit FakeSpeechService(Behaviour behaviour) : behaviour_(behaviour) {
@@ -70,6 +73,15 @@ public:
 
     std::string Address() const { return "unix_socket:" + path_; }
 
+    // How later messages are served.
+    void SetBehaviour(Behaviour behaviour) { behaviour_ = behaviour; }
+
+    // When a `DiesMidText` service closed the connection; the epoch before.
+    Clock::time_point DiedAt() {
+        std::lock_guard lock(mutex_);
+        return diedAt_;
+    }
+
     // Every line received: commands and message text.
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex_);
@@ -86,6 +98,7 @@ private:
         std::string buffer;
         bool inText = false;
         std::map<int, Clock::time_point> speaking;  // message id -> when it ends
+        Clock::time_point diesAt = Clock::time_point::max();
     };
 
     void Send(Client& client, const std::string& text) {
@@ -112,11 +125,13 @@ private:
             client.inText = false;
             const int id = nextMessageId_++;
             Send(client, "225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED");
-            if (behaviour_ == Behaviour::Silent) return;
+            const Behaviour behaviour = behaviour_;
+            if (behaviour == Behaviour::Silent) return;
             SendEvent(client, 701, id, "BEGIN");
-            client.speaking[id] = behaviour_ == Behaviour::Speaks
+            client.speaking[id] = behaviour == Behaviour::Speaks
                                       ? Clock::now() + std::chrono::milliseconds(100)
                                       : Clock::time_point::max();
+            if (behaviour == Behaviour::DiesMidText) client.diesAt = Clock::now() + std::chrono::milliseconds(200);
         } else if (strcasecmp(line.c_str(), "SPEAK") == 0) {
             client.inText = true;
             Send(client, "230 OK RECEIVING DATA");
@@ -160,6 +175,12 @@ private:
                 }
             }
             for (Client& client : clients_) {
+                if (client.fd >= 0 && Clock::now() >= client.diesAt) {
+                    close(client.fd);
+                    client.fd = -1;
+                    std::lock_guard lock(mutex_);
+                    diedAt_ = Clock::now();
+                }
                 for (auto it = client.speaking.begin(); it != client.speaking.end();) {
                     if (Clock::now() < it->second) {
                         ++it;
@@ -172,7 +193,7 @@ private:
         }
     }
 
-    Behaviour behaviour_;
+    std::atomic<Behaviour> behaviour_;
     std::string path_;
     int listener_ = -1;
     std::vector<Client> clients_;  // the serving thread only
@@ -180,6 +201,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::string> lines_;
+    Clock::time_point diedAt_;
     std::thread thread_;
 };
 
@@ -194,6 +216,7 @@ class SpeechdVoiceTest : public ::testing::Test {
 protected:
     void TearDown() override {
         voice.reset();
+        speechdRetryAfter_ms = kSpeechdRetry_ms;
         qputenv("SPEECHD_ADDRESS", environmentAddress);
         if (environmentAddress.isEmpty()) qunsetenv("SPEECHD_ADDRESS");
     }
@@ -275,6 +298,42 @@ TEST_F(SpeechdVoiceTest, ServiceThatNeverEndsIsGivenUpAndLaterTextsGoToTheStandI
     const auto lines = service.Lines();
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "a"));
     EXPECT_FALSE(service.Received("b"));
+}
+
+// The service going away in the middle of a text is noticed when it happens, not by the
+// watchdog seconds later: the stand-in speaks the whole text again, after hardly a pause.
+TEST_F(SpeechdVoiceTest, ServiceDyingMidTextIsNoticedAtOnceAndTheTextSpokenAgain) {
+    FakeSpeechService service(FakeSpeechService::Behaviour::DiesMidText);
+    MakeVoice(service.Address());
+    const std::string text = Utf8ToCp1250("Toto je veta, ktorú služba nedopovie.");
+    SpeakAndWait(text);
+    // Begun by the service, begun again by the stand-in, ended once.
+    EXPECT_EQ("++-", events);
+    ASSERT_TRUE(SpeechdVoiceFellBack(*voice));
+    ASSERT_NE(service.DiedAt(), Clock::time_point());
+    const auto silence = EspeakFirstSampleTime() - service.DiedAt();
+    EXPECT_GT(silence, Clock::duration::zero());
+    EXPECT_LE(silence, std::chrono::milliseconds(500));
+}
+
+// One failure does not cost the rest of the run its desktop voice: once the retry time has
+// passed, the next text goes to the service again.
+TEST_F(SpeechdVoiceTest, ServiceIsTriedAgainAfterTheRetryTime) {
+    speechdRetryAfter_ms = 300;
+    FakeSpeechService service(FakeSpeechService::Behaviour::DiesMidText);
+    MakeVoice(service.Address());
+    SpeakAndWait("a");
+    ASSERT_TRUE(SpeechdVoiceFellBack(*voice));
+    service.SetBehaviour(FakeSpeechService::Behaviour::Speaks);
+    // Within the retry time the stand-in speaks.
+    SpeakAndWait("b");
+    EXPECT_FALSE(service.Received("b"));
+    PumpFor(std::chrono::milliseconds(400));
+    events.clear();
+    SpeakAndWait("c");
+    EXPECT_EQ("+-", events);
+    EXPECT_TRUE(service.Received("c"));
+    EXPECT_FALSE(SpeechdVoiceFellBack(*voice));
 }
 
 TEST_F(SpeechdVoiceTest, UnreachableServiceFallsBackAndStillSpeaks) {

@@ -146,6 +146,25 @@ TEST_F(VoiceSelectionTest, ChoosingAnItemInTheActiveWindowSilencesAndSpeaksIt) {
     EXPECT_FALSE(sapi4Speaking);
 }
 
+// Allowing speech again lists the voices a second time; each item of the second copy is
+// spoken and recorded as its twin in the first.
+TEST_F(VoiceSelectionTest, SecondListingSpeaksAndRecordsEachVoiceLikeTheFirst) {
+    connect({"Adam", "Jakub", "Eliska"});
+    EnumerateVoices();
+    ASSERT_EQ(voiceControls.voicelist.size(), 6u);
+    voiceControls.dialogActive = true;
+    for (int index = 0; index < 6; ++index) {
+        SCOPED_TRACE(index);
+        speech.clearLog();
+        voiceControls.itemIndex = index;
+        voicelistClick();
+        EXPECT_EQ(speech.spoken(), Lines{voiceControls.voicelist[index]});
+        EXPECT_EQ(recordedVoice(), voiceControls.voicelist[index]);
+        SelectVoice();
+        EXPECT_EQ(speech.calls("Select"), Lines{"Select " + voiceControls.voicelist[index]});
+    }
+}
+
 TEST_F(VoiceSelectionTest, NoSelectedItemKeepsTheRecordedVoice) {
     listVoices({"Adam", "Jakub"});
     voiceControls.itemIndex = -1;
@@ -323,7 +342,7 @@ TEST_F(VoiceSelectionTest, LoadVoiceSettingsMatchesNamesWithoutRegardToCase) {
 TEST_F(VoiceSelectionTest, LoadVoiceSettingsAppliesPitchSpeedAndVolume) {
     speech.volume().value = 0x8000;  // step 128 until the settings say otherwise
     listVoices({"Adam", "Jakub"});
-    writeSettings("[voice]\nvoiceallowed=1\n[Voice]\nperson=Adam\npitch=120\nspeed=200\n");
+    writeSettings("[voice]\nvoiceallowed=1\nPerson=Adam\npitch=120\nspeed=200\n");
     LoadVoiceSettings();
     Lines tail(speech.log().end() - 7, speech.log().end());
     EXPECT_EQ(tail, (Lines{"Register", "AudioReset", "Inject \\Pit=120\\", "AudioReset", "Inject \\Spd=200\\",
