@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. With KV_SANITIZE=1 it builds and tests the
-# AddressSanitizer + UndefinedBehaviorSanitizer variant in build-asan instead.
+# Builds everything and runs every test, with warnings as errors. With KV_SANITIZE=1 it
+# builds and tests the AddressSanitizer + UndefinedBehaviorSanitizer variant in build-asan
+# instead; with KV_TSAN=1 the ThreadSanitizer variant of the tests whose code crosses threads
+# (speech and sound) in build-tsan.
 # Tests run with no display and no sound card: Qt's offscreen platform, OpenAL's null
 # output, a D-Bus session and a private speech service whose audio goes to ALSA's null
 # device; the smoke test of the real program starts its own Xvfb display.
@@ -9,12 +11,16 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 BUILD=build
-ARGS=(-DCMAKE_BUILD_TYPE=Debug)
+ARGS=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON)
 if [ "${KV_SANITIZE:-0}" = 1 ]; then
   BUILD=build-asan
-  ARGS=(-DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BENCH=OFF)
+  ARGS=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [ "${KV_TSAN:-0}" = 1 ]; then
+  BUILD=build-tsan
+  ARGS=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_TSAN=ON -DKV_BENCH=OFF)
+  export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/sanitizers/tsan.supp"
 fi
 cmake -S . -B "$BUILD" -G Ninja "${ARGS[@]}" >/dev/null
 cmake --build "$BUILD" -j2
