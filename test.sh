@@ -30,4 +30,8 @@ source scripts/test-services.sh
 start_test_services "$PWD/$BUILD/services"
 trap stop_test_services EXIT
 
-ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 300
+EXCLUDE=()
+# A service that never answers leaves its link thread stuck inside libspeechd when the test
+# process ends, and the thread sanitizer's own run-time then fails inside its allocator.
+[ "${KV_TSAN:-0}" = 1 ] && EXCLUDE=(-E 'SpeechdVoiceTest\.ServiceThatNever')
+ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 300 "${EXCLUDE[@]}"

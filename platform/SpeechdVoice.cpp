@@ -27,6 +27,7 @@
 
 #include "app/SharedFlags.h"
 #include "platform/EspeakEngine.h"
+#include "platform/PostedCalls.h"
 #include "platform/cp1250.h"
 
 int speechdRetryAfter_ms = kSpeechdRetry_ms;
@@ -45,7 +46,7 @@ struct SpeechdLink {
     std::deque<std::function<void(SpeechdLink&)>> commands;
     bool quit = false;
     bool finished = false;  // the thread has closed the connection and ended
-    QObject* receiver = nullptr;  // the voice's, on the user-interface thread; null once gone
+    PostedCalls* receiver = nullptr;  // the voice's, on the user-interface thread; null once gone
     std::function<void(size_t messageId, SPDNotificationType type)> onEvent;  // runs there
     // The link thread only.
     SPDConnection* connection = nullptr;
@@ -57,7 +58,7 @@ struct SpeechdLink {
     // Runs `call` on the user-interface thread, unless the voice is gone.
     void Post(std::function<void()> call) {
         std::lock_guard lock(mutex);
-        if (receiver) QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+        if (receiver) receiver->post(std::move(call));
     }
 };
 
@@ -167,9 +168,7 @@ void OnServiceEvent(size_t messageId, size_t clientId, SPDNotificationType type)
     if (!link) return;
     std::lock_guard lock(link->mutex);
     if (link->receiver && link->onEvent) {
-        QMetaObject::invokeMethod(
-            link->receiver, [onEvent = link->onEvent, messageId, type] { onEvent(messageId, type); },
-            Qt::QueuedConnection);
+        link->receiver->post([onEvent = link->onEvent, messageId, type] { onEvent(messageId, type); });
     }
 }
 
@@ -178,7 +177,7 @@ class FallbackSink;
 class SpeechdVoice : public TSpVoice {
 public:
     SpeechdVoice() {
-        receiver_ = new QObject(QCoreApplication::instance());
+        receiver_ = new PostedCalls(QCoreApplication::instance());
         NewLink();
         watchdog_ = new QTimer(receiver_);
         watchdog_->setSingleShot(true);
@@ -252,7 +251,7 @@ private:
     void NewLink() {
         link_ = std::make_shared<SpeechdLink>();
         std::weak_ptr<SpeechdLink> weak = link_;
-        QObject::connect(receiver_, &QObject::destroyed, [weak] {
+        receiver_->whenDestroyed([weak] {
             if (auto link = weak.lock()) {
                 std::lock_guard lock(link->mutex);
                 link->receiver = nullptr;
@@ -337,8 +336,7 @@ private:
     }
 
     void PostEndStream() {
-        QMetaObject::invokeMethod(
-            receiver_, [this] { EndStream(); }, Qt::QueuedConnection);
+        receiver_->post([this] { EndStream(); });
     }
 
     void OnSaid(uint64_t localId, int messageId) {
@@ -450,7 +448,7 @@ private:
 
     Mode mode_ = Mode::Unconnected;
     std::shared_ptr<SpeechdLink> link_;
-    QPointer<QObject> receiver_;
+    QPointer<PostedCalls> receiver_;
     QTimer* watchdog_ = nullptr;  // a child of receiver_
     uint64_t watchedMessage_ = 0;  // the message whose end it waits for; 0: a begin
     bool linkStarted_ = false;

@@ -319,7 +319,8 @@ TEST_F(SpeechdVoiceTest, ServiceDyingMidTextIsNoticedAtOnceAndTheTextSpokenAgain
 // One failure does not cost the rest of the run its desktop voice: once the retry time has
 // passed, the next text goes to the service again.
 TEST_F(SpeechdVoiceTest, ServiceIsTriedAgainAfterTheRetryTime) {
-    speechdRetryAfter_ms = 300;
+    // Long enough for "a" and "b" to be spoken within it on a slow (sanitizer) build.
+    speechdRetryAfter_ms = 2000;
     FakeSpeechService service(FakeSpeechService::Behaviour::DiesMidText);
     MakeVoice(service.Address());
     SpeakAndWait("a");
@@ -328,7 +329,7 @@ TEST_F(SpeechdVoiceTest, ServiceIsTriedAgainAfterTheRetryTime) {
     // Within the retry time the stand-in speaks.
     SpeakAndWait("b");
     EXPECT_FALSE(service.Received("b"));
-    PumpFor(std::chrono::milliseconds(400));
+    PumpFor(std::chrono::milliseconds(2100));
     events.clear();
     SpeakAndWait("c");
     EXPECT_EQ("+-", events);
