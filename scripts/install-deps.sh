@@ -9,7 +9,8 @@ PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xdotool xauth dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
+  xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
+  liblouis-data
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
