@@ -390,7 +390,8 @@ TEST_F(MainWindowTest, ComposedLetterReachesTheProgramAtItsKeysRelease) {
     Speak("a long text");
     speech->clearLog();
     pendingKey = "untouched";
-    QTest::keyRelease(window->printmemo, Qt::Key_Dead_Caron);  // its press went to the input method
+    QKeyEvent deadKeyUp(QEvent::KeyRelease, Qt::Key_Dead_Caron, Qt::NoModifier);  // its press went to the input method
+    QCoreApplication::sendEvent(window->printmemo, &deadKeyUp);
     CommitText(window->printmemo, "ď");
     EXPECT_EQ(speech->calls("AudioReset").size(), 1u);
     EXPECT_EQ(pendingKey, "");  // the dead key's release
@@ -431,6 +432,7 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
     Form3 = new TForm3(window.get());
     Form4 = new TForm4(window.get());
     Form5 = new TForm5(window.get());
+    speech->speakInRealTime(10);  // what the commands say ends on the real event loop
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     // Each dialog a command opens is closed as soon as it is up.
@@ -460,7 +462,8 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
     };
     for (const ShortCut& shortCut : shortCuts) {
         SCOPED_TRACE("Ctrl+" + QKeySequence(shortCut.key).toString().toStdString());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The window that had the focus before a dialog has it again once the dialog is gone.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
         pendingKey = "untouched";
         QTest::keyClick(window->printmemo, shortCut.key, Qt::ControlModifier);
         EXPECT_TRUE(shortCut.ran());
