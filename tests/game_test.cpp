@@ -89,6 +89,15 @@ Lines Slice(const Lines& lines, const std::string& from, std::size_t count) {
     return Lines(it, it + static_cast<std::ptrdiff_t>(std::min(count, left)));
 }
 
+// The timeline from the last game's score on, as many lines as `expected` has.
+Lines FromLastScore(const Lines& timeline, const Lines& expected) {
+    auto score = std::find(timeline.rbegin(), timeline.rend(), "say počet správnych odpovedí,");
+    if (score == timeline.rend()) return {"(no score)"};
+    const auto from = score.base() - 1;
+    const auto left = static_cast<std::size_t>(timeline.end() - from);
+    return Lines(from, from + static_cast<std::ptrdiff_t>(std::min(expected.size(), left)));
+}
+
 class GameTest : public ::testing::Test {
 protected:
     FakeHost host;
@@ -279,13 +288,9 @@ TEST_F(GameTest, TieWithTheRecordPlaysTheTieFanfare) {
     Append(answers, GameScoring(1));
     Play({" ", "x", " "}, answers);
 
-    const Lines& t = script->timeline;
-    auto score = std::find(t.rbegin(), t.rend(), "say počet správnych odpovedí,");
-    ASSERT_NE(score, t.rend());
-    const Lines afterScore(score.base() - 1, t.end());
     const Lines expected = Lines{"say počet správnych odpovedí,", "say 1"} + TieFanfare() +
                            Lines{"say vyrovnaňie doterajšieho rekordu."} + kSignal + Lines{"say čas:,;"};
-    EXPECT_EQ(Lines(afterScore.begin(), afterScore.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(FromLastScore(script->timeline, expected), expected);
     EXPECT_EQ(Count(script->said(), "vyrovnaňie doterajšieho rekordu."), 1u);
     EXPECT_EQ(Count(script->said(), "nový rekord. doterajší bol"), 0u);
 }
@@ -295,12 +300,9 @@ TEST_F(GameTest, BetterGameAnnouncesTheNewRecordWithTheOldOne) {
     Append(answers, GameScoring(2));
     Play({" ", "x", " "}, answers);
 
-    const Lines& t = script->timeline;
     const Lines expected = Lines{"say počet správnych odpovedí,", "say 2"} + kRecordFanfare +
                            Lines{"say nový rekord. doterajší bol", "say 1"} + kSignal + Lines{"say čas:,;"};
-    auto score = std::find(t.rbegin(), t.rend(), "say počet správnych odpovedí,");
-    ASSERT_NE(score, t.rend());
-    EXPECT_EQ(Lines(score.base() - 1, score.base() - 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(FromLastScore(script->timeline, expected), expected);
     // The old record stands on the same line, at the next tab stop.
     const Lines& screen = script->keyWaitScreens.back();
     EXPECT_NE(std::find(screen.begin(), screen.end(), "nový rekord. doterajší bol      1"), screen.end());
@@ -314,11 +316,8 @@ TEST_F(GameTest, WorseGameThanTheRecordSaysNothingAboutIt) {
     Append(answers, GameScoring(1));
     Play({" ", "x", " "}, answers);
 
-    const Lines& t = script->timeline;
-    auto score = std::find(t.rbegin(), t.rend(), "say počet správnych odpovedí,");
-    ASSERT_NE(score, t.rend());
     const Lines expected = Lines{"say počet správnych odpovedí,", "say 1"} + kSignal + Lines{"say čas:,;"};
-    EXPECT_EQ(Lines(score.base() - 1, score.base() - 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(FromLastScore(script->timeline, expected), expected);
     EXPECT_EQ(Count(script->said(), "vyrovnaňie doterajšieho rekordu."), 0u);
     EXPECT_EQ(Count(script->said(), "nový rekord. doterajší bol"), 0u);
     EXPECT_EQ(Slice(script->said(), "najdlhšia hra", 2), (Lines{"najdlhšia hra", "dva správňe zapísané páry."}));

@@ -12,14 +12,8 @@ cleanup() {
   rm -f "$LOG"
 }
 trap cleanup EXIT
-for _ in $(seq 20); do
-  DISPLAY_NUM=$((500 + RANDOM % 400))
-  [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] || break
-done
-Xvfb ":$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >"$LOG" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUM"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+source "$(dirname "$0")/../smoke/xvfb.sh"
+start_xvfb "$LOG"
 setxkbmap sk || { cat "$LOG"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb QT_IM_MODULE=compose LC_ALL=C.UTF-8 ALSOFT_DRIVERS=null
