@@ -304,6 +304,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (key == vk::Return || key == vk::Tab) return false;
     bool keep = true;
     RunGuarded([&] { inputeditKeyDown(key, keyEvent->modifiers()); });
+    if (IsMenuKey(keyEvent)) return true;  // Alt+letter types nothing
     const std::string character = KeyEventText(keyEvent);
     if (!character.empty()) RunGuarded([&] { keep = inputeditKeyPress(character[0]); });
     return !keep;  // a cancelled character never reaches the edit box

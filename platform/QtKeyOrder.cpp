@@ -1,5 +1,7 @@
 #include "platform/QtKeyOrder.h"
 
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/QtKeys.h"
 
 namespace {
 
@@ -125,6 +129,10 @@ bool IsKeyHandlerReceiver(const QObject* receiver) {
            !qobject_cast<const QMenuBar*>(receiver);
 }
 
+bool HasCommit(const QEvent* event) {
+    return event->type() == QEvent::InputMethod && !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
+}
+
 }  // namespace
 
 OrderedKeyApplication::OrderedKeyApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -134,6 +142,7 @@ void OrderedKeyApplication::setHeldKeyPressAction(std::function<void()> action) 
 }
 
 bool OrderedKeyApplication::notify(QObject* receiver, QEvent* event) {
+    if (receiver && event && HasCommit(event) && receiver->isWidgetType()) return deliverCommit(receiver, event);
     if (!receiver || !event || !IsKeyEvent(event)) return QApplication::notify(receiver, event);
 
     auto passing = std::find_if(deliveries.begin(), deliveries.end(),
@@ -163,6 +172,29 @@ bool OrderedKeyApplication::notify(QObject* receiver, QEvent* event) {
         if (IsKeyHandlerReceiver(receiver)) handler = std::make_unique<FrameScope>(Frame::KeyHandler);
     }
     return QApplication::notify(receiver, event);
+}
+
+// A letter that an input method composes (a dead key and a letter, on the Czech and Slovak
+// layouts) arrives as committed text instead of a key press: the letter key's own press
+// never comes, only its release. The committed text becomes the key press it stands for,
+// one per character, so that it stops speech, is echoed, is refused by the braille keyboard
+// and reaches the program as a typed key does, and is held back in order like any key.
+bool OrderedKeyApplication::deliverCommit(QObject* receiver, QEvent* event) {
+    auto* input = static_cast<QInputMethodEvent*>(event);
+    const QString commit = input->commitString();
+    // The rest of the event (a pre-edit text an input method may show) goes on as it was.
+    QInputMethodEvent rest(input->preeditString(), input->attributes());
+    QApplication::notify(receiver, &rest);
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    QPointer<QObject> target = receiver;
+    for (const uint code : commit.toUcs4()) {
+        if (!target) break;
+        const char32_t character = code;
+        QKeyEvent press(QEvent::KeyPress, QtKeyOfCharacter(character), modifiers, QString::fromUcs4(&character, 1));
+        notify(target, &press);
+    }
+    input->accept();
+    return true;
 }
 
 EventWaitScope::EventWaitScope() { frames.push_back(Frame::Wait); }

@@ -10,6 +10,9 @@
 // delivered whole once the earlier key has been handled. A modal window that a key handler
 // opens (the virtual screen) takes the held keys at once, as the window that has the focus.
 //
+// Text that an input method commits (a letter composed with a dead key) is turned into the
+// key presses it stands for, so it follows the same road.
+//
 // The application object routes every key event through here; the waits and the modal
 // loops mark themselves with the two scopes below. Everything runs on the user-interface
 // thread.
@@ -23,6 +26,9 @@ public:
     // What a held-back key press does at once: stop the speech that the handler waits on.
     void setHeldKeyPressAction(std::function<void()> action);
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    bool deliverCommit(QObject* receiver, QEvent* event);
 };
 
 // While alive, the event loop runs for a wait (speech, a SOUND, one pass of the pump).

@@ -92,7 +92,23 @@ int VirtualKeyFromQt(const QKeyEvent* e) {
     return code;
 }
 
+bool IsMenuKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers modifiers = e->modifiers();
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) && !e->text().isEmpty() &&
+           e->text().at(0).isPrint();
+}
+
+int QtKeyOfCharacter(char32_t character) {
+    const QString alone = QString::fromUcs4(&character, 1);
+    const QString decomposed = alone.normalized(QString::NormalizationForm_D);
+    const QChar base = decomposed.isEmpty() ? QChar() : decomposed.at(0);
+    if (base.unicode() < 0x80 && base.isLetterOrNumber()) return base.toUpper().unicode();  // Qt::Key_A.. and Key_0..
+    if (alone.size() == 1) return alone.at(0).toUpper().unicode();
+    return Qt::Key_unknown;
+}
+
 std::string KeyEventText(const QKeyEvent* e) {
+    if (IsMenuKey(e)) return "";
     const QByteArray utf8 = e->text().toUtf8();
     if (utf8.isEmpty() || utf8 == "\x7f") return "";  // Delete types nothing
     std::string text = Utf8ToCp1250(utf8.toStdString());

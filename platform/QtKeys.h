@@ -26,9 +26,19 @@ void TrackKeyEvent(const QKeyEvent* e);
 // False for the auto-repeat releases that a window must not treat as a key-up.
 bool IsRealKeyRelease(const QKeyEvent* e);
 
+// Alt with a character key (without Ctrl, which with Alt is AltGr on Windows) is a menu
+// key: it types nothing, whatever text the window system gives it.
+bool IsMenuKey(const QKeyEvent* e);
+
 // The Windows-1250 text of the event (at most two bytes); empty for a key that types no
-// character or one the code page lacks.
+// character, a menu key, or a character the code page lacks.
 std::string KeyEventText(const QKeyEvent* e);
+
+// The Qt key of the key that types `character` alone or as the base of a composed letter:
+// a letter composed from a dead key and a letter (ď, ô, Ä) counts as that letter's key,
+// as on Windows, where the letter key goes down after the dead key. Other characters get
+// the code Qt gives a key of that character.
+int QtKeyOfCharacter(char32_t character);
 
 // The text that the key produces, in Windows-1250, at most two bytes: the text of that
 // key's last tracked press, empty when none. Key code 191 always gives the empty text (on

@@ -195,6 +195,14 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
         RunGuarded([&] { virtualscrmemoKeyDown(key, keyEvent->modifiers()); });
         // Escape has closed the window; Enter belongs to the memo, which ignores it.
         if (key == vk::Escape || key == vk::Return) return true;
+        // Ctrl+Up and Ctrl+Down move the caret a line like the plain keys (an edit control
+        // does so); the memo would only scroll its view.
+        if ((key == vk::Up || key == vk::Down) && keyEvent->modifiers().testFlag(Qt::ControlModifier)) {
+            const bool shift = keyEvent->modifiers().testFlag(Qt::ShiftModifier);
+            virtualscrmemo->moveCursor(key == vk::Up ? QTextCursor::Up : QTextCursor::Down,
+                                       shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            return true;
+        }
     } else if (event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         TrackKeyEvent(keyEvent);

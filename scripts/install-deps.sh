@@ -9,8 +9,9 @@ PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xdotool xauth dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
+  xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
+  liblouis-data
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -282,6 +285,132 @@ TEST(ShippedKeyNames, EveryTypableCharacterHasANameInEveryLanguage) {
             const bool named = !entry.text.empty();
             EXPECT_TRUE(!named || codes.insert(entry.code).second) << "twice: " << int(entry.code);
         }
+    }
+}
+
+// Letters with diacritics are named after their base letter and the mark, the national
+// letters as the language names them; a capital has the small letter's name when the capital
+// tone tells it apart, and "capital" in its name otherwise.
+struct KeyNameCase {
+    const char* file;
+    const char* character;  // UTF-8
+    const char* name;       // UTF-8
+};
+void PrintTo(const KeyNameCase& c, std::ostream* os) { *os << c.file << " " << c.character; }
+
+class ShippedKeyNameTexts : public ::testing::TestWithParam<KeyNameCase> {};
+
+TEST_P(ShippedKeyNameTexts, NameTheLetter) {
+    echoKeys.fill(echokeytype{});
+    LoadEchoKeysFromText(readData(GetParam().file));
+    const auto code = static_cast<uint8_t>(Utf8ToCp1250(GetParam().character).at(0));
+    EXPECT_EQ(Cp1250ToUtf8(EchoText(code)), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, ShippedKeyNameTexts,
+    ::testing::Values(
+        KeyNameCase{"slovak.eky", "ä", "široké e"}, KeyNameCase{"slovak.eky", "Ä", "široké e"},
+        KeyNameCase{"slovak.eky", "ô", "o s vokáňom"}, KeyNameCase{"slovak.eky", "Ô", "o s vokáňom"},
+        KeyNameCase{"slovak.eky", "ě", "e s mäkčeňom"}, KeyNameCase{"slovak.eky", "ö", "o s dvoma bodkami"},
+        KeyNameCase{"slovak.eky", "ü", "u s dvoma bodkami"}, KeyNameCase{"slovak.eky", "ů", "u s krúžkom"},
+        KeyNameCase{"slovak.eky", "â", "a so strieškou"}, KeyNameCase{"slovak.eky", "Ę", "veľké e s chvostíkom"},
+        KeyNameCase{"slovak.eky", "ą", "a s chvostíkom"}, KeyNameCase{"slovak.eky", "ď", "ďé"},
+        KeyNameCase{"slovak.eky", "ľ", "mäkké el"}, KeyNameCase{"slovak.eky", "ú", "dlhé ú"},
+        KeyNameCase{"czech.eky", "ô", "o se stříškou"}, KeyNameCase{"czech.eky", "ö", "přehlasované o"},
+        KeyNameCase{"czech.eky", "ä", "přehlasované a"}, KeyNameCase{"czech.eky", "ü", "přehlasované u"},
+        KeyNameCase{"czech.eky", "ů", "u s kroužkem"}, KeyNameCase{"czech.eky", "ú", "u s čárkou"},
+        KeyNameCase{"czech.eky", "Ő", "velké o s dvojitou čárkou"}, KeyNameCase{"czech.eky", "ë", "e s přehláskou"},
+        KeyNameCase{"czech.eky", "î", "i se stříškou"}, KeyNameCase{"czech.eky", "ě", "ije"},
+        KeyNameCase{"english.eky", "ô", "oh circumflex"}, KeyNameCase{"english.eky", "Ą", "capital ay ogonek"}),
+    [](const auto& info) { return std::string(info.param.file).substr(0, 2) + "Case" + std::to_string(info.index); });
+
+// ---- the shipped braille table against Debian's Czech braille ----
+// liblouis's Czech grade 1 table (package liblouis-data) is the independent source for every
+// letter; the "#sk" section is checked against its Slovak grade 1 table.
+
+const std::string kLouisTables = "/usr/share/liblouis/tables/";
+
+struct LouisTable {
+    std::map<std::string, std::string> letters;  // small letter (UTF-8) -> dots, "1-15" for two cells
+    std::map<std::string, std::string> opcodes;  // "capsletter", "numsign" -> dots
+};
+
+std::string Utf8Of(const std::string& field) {
+    if (field.size() == 6 && field.rfind("\\x", 0) == 0)
+        return QString(QChar(static_cast<char16_t>(std::stoi(field.substr(2), nullptr, 16)))).toStdString();
+    return field;
+}
+
+// The letter definitions of a table and of the tables it includes; the first definition of a
+// character counts.
+void ReadLouis(const std::string& name, LouisTable& table) {
+    std::ifstream file(kLouisTables + name);
+    ASSERT_TRUE(file) << kLouisTables + name << " is missing: install liblouis-data (scripts/install-deps.sh)";
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        std::string opcode, first, second;
+        fields >> opcode >> first >> second;
+        if (opcode == "include")
+            ReadLouis(first, table);
+        else if (opcode == "lowercase" && !second.empty())
+            table.letters.emplace(Utf8Of(first), second);
+        else if (opcode == "capsletter" || opcode == "numsign")
+            table.opcodes.emplace(opcode, first);
+    }
+}
+
+std::string LowerUtf8(const std::string& utf8) { return QString::fromStdString(utf8).toLower().toStdString(); }
+bool IsLetterUtf8(const std::string& utf8) {
+    const QString text = QString::fromStdString(utf8);
+    return text.size() == 1 && text.at(0).isLetter();
+}
+
+// Where the shipped table deliberately differs from the Czech one ("section|letter" -> dots).
+const std::map<std::string, std::string> kDeliberateCells = {
+    // Slovak ĺ has no cell in Czech braille; it keeps its Slovak cell, which Czech leaves free,
+    // so that it needs no "#sk" prefix.
+    {"|ĺ", "46"},
+    {"#cap|Ĺ", "46"},
+    // Czech braille writes ä as two cells (a, e), which one table entry cannot hold; the
+    // capital takes the Slovak cell.
+    {"#cap|Ä", "4"},
+};
+
+TEST(ShippedBrailleTable, EveryLetterIsTheCellOfCzechBraille) {
+    LouisTable czech, slovak;
+    ASSERT_NO_FATAL_FAILURE(ReadLouis("cs-g1.ctb", czech));
+    ASSERT_NO_FATAL_FAILURE(ReadLouis("sk-g1.ctb", slovak));
+    ASSERT_GT(czech.letters.size(), 40u);
+    brailleTableName = kDataDir + "czech.ebt";
+    LoadBrailleTable();
+
+    EXPECT_EQ(prefixTable[0].name + "=" + prefixTable[0].dots, "#cap=" + czech.opcodes["capsletter"]);
+    EXPECT_EQ(prefixTable[1].name + "=" + prefixTable[1].dots, "#num=" + czech.opcodes["numsign"]);
+    std::set<std::string> small, capitals;
+    for (int i = 0; i < charCount; ++i) {
+        const brlchartype& entry = charTable[i];
+        const std::string letter = Cp1250ToUtf8(entry.text);
+        if (!IsLetterUtf8(letter) || (entry.prefix != "" && entry.prefix != "#cap" && entry.prefix != "#sk")) continue;
+        SCOPED_TRACE(entry.prefix + " " + letter);
+        // The capital sign makes capitals; the other sections hold small letters.
+        EXPECT_EQ(entry.prefix == "#cap", LowerUtf8(letter) != letter);
+        (entry.prefix == "#cap" ? capitals : small).insert(LowerUtf8(letter));
+        const LouisTable& source = entry.prefix == "#sk" ? slovak : czech;
+        auto deliberate = kDeliberateCells.find(entry.prefix + "|" + letter);
+        auto expected = source.letters.find(LowerUtf8(letter));
+        if (deliberate != kDeliberateCells.end())
+            EXPECT_EQ(entry.dots, deliberate->second);
+        else if (expected == source.letters.end())
+            ADD_FAILURE() << "a letter the source table lacks";
+        else
+            EXPECT_EQ(entry.dots, expected->second);
+    }
+    // And every Latin letter of one cell in Czech braille is there, small and capital.
+    for (const auto& [letter, dots] : czech.letters) {
+        if (dots.find('-') != std::string::npos || QString::fromStdString(letter).at(0).unicode() >= 0x370) continue;
+        EXPECT_TRUE(small.count(letter)) << letter;
+        EXPECT_TRUE(capitals.count(letter)) << letter;
     }
 }
 

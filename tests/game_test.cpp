@@ -89,6 +89,15 @@ Lines Slice(const Lines& lines, const std::string& from, std::size_t count) {
     return Lines(it, it + static_cast<std::ptrdiff_t>(std::min(count, left)));
 }
 
+// The timeline from the last game's score on, as many lines as `expected` has.
+Lines FromLastScore(const Lines& timeline, const Lines& expected) {
+    auto score = std::find(timeline.rbegin(), timeline.rend(), "say počet správnych odpovedí,");
+    if (score == timeline.rend()) return {"(no score)"};
+    const auto from = score.base() - 1;
+    const auto left = static_cast<std::size_t>(timeline.end() - from);
+    return Lines(from, from + static_cast<std::ptrdiff_t>(std::min(expected.size(), left)));
+}
+
 class GameTest : public ::testing::Test {
 protected:
     FakeHost host;
@@ -152,7 +161,37 @@ TEST_F(GameTest, ShortGameSaysAndPlaysExactlyThis) {
     // The score stands at column 26, the number of games at column 16.
     EXPECT_EQ(host.screen.lines[4][26], '0');
     EXPECT_EQ(host.screen.lines[7][16], '1');
-    EXPECT_EQ(gosubStack, nullptr);
+}
+
+int StackDepth(IntStack stack) {
+    int depth = 0;
+    for (; stack; stack = stack->next) ++depth;
+    return depth;
+}
+
+// Every GOSUB finds its RETURN: the stack is empty at every wait for a key and at every
+// question, through the rules, three games, a tie and a new record.
+TEST_F(GameTest, GosubStackIsEmptyAtEveryKeyWaitAndQuestion) {
+    std::vector<int> depths;
+    auto deliver = script->deliverKey;
+    script->deliverKey = [&, deliver](const std::string& key) {
+        depths.push_back(StackDepth(gosubStack));
+        deliver(key);
+    };
+    std::deque<Answer> answers = GameScoring(1);
+    Append(answers, GameScoring(1));
+    Append(answers, GameScoring(2));
+    script->moreAnswers = [&]() -> std::optional<Answer> {
+        depths.push_back(StackDepth(gosubStack));
+        if (answers.empty()) return std::nullopt;
+        Answer next = answers.front();
+        answers.pop_front();
+        return next;
+    };
+    Play({"a", " ", "x", "x", " "}, {});
+    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(depths.size(), 5u + 2 + 2 + 4);
+    EXPECT_EQ(depths, std::vector<int>(depths.size(), 0));
 }
 
 TEST_F(GameTest, ClosingSweepAsksForRatesAboveTheDeviceRange) {
@@ -249,13 +288,9 @@ TEST_F(GameTest, TieWithTheRecordPlaysTheTieFanfare) {
     Append(answers, GameScoring(1));
     Play({" ", "x", " "}, answers);
 
-    const Lines& t = script->timeline;
-    auto score = std::find(t.rbegin(), t.rend(), "say počet správnych odpovedí,");
-    ASSERT_NE(score, t.rend());
-    const Lines afterScore(score.base() - 1, t.end());
     const Lines expected = Lines{"say počet správnych odpovedí,", "say 1"} + TieFanfare() +
                            Lines{"say vyrovnaňie doterajšieho rekordu."} + kSignal + Lines{"say čas:,;"};
-    EXPECT_EQ(Lines(afterScore.begin(), afterScore.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(FromLastScore(script->timeline, expected), expected);
     EXPECT_EQ(Count(script->said(), "vyrovnaňie doterajšieho rekordu."), 1u);
     EXPECT_EQ(Count(script->said(), "nový rekord. doterajší bol"), 0u);
 }
@@ -265,15 +300,26 @@ TEST_F(GameTest, BetterGameAnnouncesTheNewRecordWithTheOldOne) {
     Append(answers, GameScoring(2));
     Play({" ", "x", " "}, answers);
 
-    const Lines& t = script->timeline;
     const Lines expected = Lines{"say počet správnych odpovedí,", "say 2"} + kRecordFanfare +
                            Lines{"say nový rekord. doterajší bol", "say 1"} + kSignal + Lines{"say čas:,;"};
-    auto score = std::find(t.rbegin(), t.rend(), "say počet správnych odpovedí,");
-    ASSERT_NE(score, t.rend());
-    EXPECT_EQ(Lines(score.base() - 1, score.base() - 1 + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(FromLastScore(script->timeline, expected), expected);
     // The old record stands on the same line, at the next tab stop.
     const Lines& screen = script->keyWaitScreens.back();
     EXPECT_NE(std::find(screen.begin(), screen.end(), "nový rekord. doterajší bol      1"), screen.end());
+    EXPECT_EQ(Slice(script->said(), "najdlhšia hra", 2), (Lines{"najdlhšia hra", "dva správňe zapísané páry."}));
+}
+
+// A game worse than the standing record: no fanfare, nothing said about the record, and the
+// record stays.
+TEST_F(GameTest, WorseGameThanTheRecordSaysNothingAboutIt) {
+    std::deque<Answer> answers = GameScoring(2);
+    Append(answers, GameScoring(1));
+    Play({" ", "x", " "}, answers);
+
+    const Lines expected = Lines{"say počet správnych odpovedí,", "say 1"} + kSignal + Lines{"say čas:,;"};
+    EXPECT_EQ(FromLastScore(script->timeline, expected), expected);
+    EXPECT_EQ(Count(script->said(), "vyrovnaňie doterajšieho rekordu."), 0u);
+    EXPECT_EQ(Count(script->said(), "nový rekord. doterajší bol"), 0u);
     EXPECT_EQ(Slice(script->said(), "najdlhšia hra", 2), (Lines{"najdlhšia hra", "dva správňe zapísané páry."}));
 }
 

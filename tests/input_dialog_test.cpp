@@ -26,6 +26,8 @@
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/KeyEvents.h"
+#include "speech/SpeechOutput.h"
 
 std::vector<std::string> errorBoxes;
 void ShowErrorBox(const std::string& message) { errorBoxes.push_back(message); }
@@ -66,7 +68,10 @@ protected:
         speech.connectSapi4();
         form = std::make_unique<TForm2>();
         forget();
+        errorBoxes.clear();
     }
+    // No handler may raise an error that the test did not ask for: the error box would show it.
+    void TearDown() override { EXPECT_EQ(errorBoxes, Lines{}); }
 
     void forget() {
         speech.clearLog();
@@ -306,6 +311,72 @@ TEST_F(InputDialogTest, AltF4SavesTheMemoryImageAndEndsTheProcess) {
     std::filesystem::remove_all(folder);
 }
 
+// An error inside a key handler ends that handler and is shown in the error box; the edit
+// box still types the key, and the dialog carries on.
+TEST_F(InputDialogTest, AnErrorInAKeyHandlerGoesToTheErrorBox) {
+    Edit("a", 1);
+    speech.failures()["TextData"] = E_FAIL;
+    Key(Qt::Key_B);
+    EXPECT_EQ(Text(), "ab");
+    ASSERT_EQ(errorBoxes.size(), 1u);
+    EXPECT_NE(errorBoxes[0].find("Speech engine error"), std::string::npos) << errorBoxes[0];
+    errorBoxes.clear();
+    speech.failures().clear();
+    Key(Qt::Key_C);
+    EXPECT_EQ(Text(), "abc");
+    EXPECT_EQ(Said(), (Lines{"key c"}));
+}
+
+// Alt with a letter is a menu key: it types nothing and echoes nothing.
+TEST_F(InputDialogTest, AltWithALetterTypesNothing) {
+    Edit("ab", 2);
+    Key(Qt::Key_Q, Qt::AltModifier);
+    Key(Qt::Key_Z, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(Said(), Lines{});
+    Key(Qt::Key_Q);
+    EXPECT_EQ(Text(), "abq");
+}
+
+// A letter composed with a dead key comes as text from the input method, followed by the
+// release of its letter key: it behaves as that key would.
+TEST_F(InputDialogTest, ComposedLettersStopSpeechAreEchoedAndTyped) {
+    echoKeys[0xEF] = {0xEF, "d caron"};
+    echoKeys[0xD4] = {0xD4, "capital o circumflex"};
+    Edit("a", 1);
+    Speak("a long text");
+    forget();
+    CommitText(form->inputedit, "ď");
+    EXPECT_EQ(speech.calls("AudioReset").size(), 1u);  // the speech is cut
+    Release(Qt::Key_D);
+    CommitText(form->inputedit, "Ô");
+    Release(Qt::Key_O);
+    EXPECT_EQ(Text(), "aďÔ");
+    EXPECT_EQ(Said(), (Lines{"d caron", "capital o circumflex"}));
+    EXPECT_EQ(form->caretPosition(), 3);
+}
+
+// A held key repeats its press (and the preview of a chord); its key-up steps run once, at
+// the real release.
+TEST_F(InputDialogTest, AHeldKeyRepeatsItsKeyDownOnly) {
+    Edit("abcd", 0);
+    HoldKey(form->inputedit, Qt::Key_Right, "", 2, [] {});
+    EXPECT_EQ(form->caretPosition(), 3);
+    EXPECT_EQ(Said(), (Lines{"key d"}));
+
+    Edit("", 0);
+    brailleKeys = true;
+    Press(Qt::Key_F);
+    int previews = 0;
+    HoldKey(form->inputedit, Qt::Key_D, "d", 3, [&] {
+        ++previews;
+        EXPECT_EQ(Text(), "") << "committed while held, repeat " << previews;
+    });
+    Release(Qt::Key_F);
+    EXPECT_EQ(Text(), "b");
+    EXPECT_EQ(Said(), (Lines{"key a", "key b", "key b", "key b", "key b"}));  // F, then D and each repeat
+}
+
 // ---- braille ----
 
 TEST_F(InputDialogTest, BrailleCellIsPreviewedWhileHeldAndInsertedAtRelease) {
@@ -376,6 +447,17 @@ TEST_F(InputDialogTest, BrailleModeTypesNoOtherKeysButStillEdits) {
     EXPECT_EQ(Text(), "ab ");
     Key(Qt::Key_Backspace);
     EXPECT_EQ(Text(), "ab");
+}
+
+TEST_F(InputDialogTest, BrailleModeRefusesComposedLetters) {
+    Edit("ab", 2);
+    brailleKeys = true;
+    CommitText(form->inputedit, "ô");
+    Release(Qt::Key_O);
+    CommitText(form->inputedit, "ä");
+    Release(Qt::Key_A);
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(Said(), Lines{});
 }
 
 TEST_F(InputDialogTest, CommittedPrefixSurvivesKeysWithoutDots) {

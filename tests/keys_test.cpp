@@ -173,4 +173,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyTexts, KeyNeverPressedGivesNothing) { EXPECT_EQ(KeyToChar('Q'), ""); }
 
+// Alt with a character key is a menu key: no text, and so no character for the windows.
+// Alt with Ctrl (AltGr on Windows) and Alt with a control character keep theirs.
+TEST(KeyTexts, AltWithACharacterKeyTypesNothing) {
+    auto altX = press(Qt::Key_X, "x", Qt::AltModifier);
+    auto altShiftX = press(Qt::Key_X, "X", Qt::AltModifier | Qt::ShiftModifier);
+    auto ctrlAltQ = press(Qt::Key_Q, "\\", Qt::AltModifier | Qt::ControlModifier);
+    auto altBackspace = press(Qt::Key_Backspace, "\b", Qt::AltModifier);
+    EXPECT_TRUE(IsMenuKey(&altX));
+    EXPECT_EQ(KeyEventText(&altX), "");
+    EXPECT_EQ(KeyEventText(&altShiftX), "");
+    EXPECT_FALSE(IsMenuKey(&ctrlAltQ));
+    EXPECT_EQ(KeyEventText(&ctrlAltQ), "\\");
+    EXPECT_EQ(KeyEventText(&altBackspace), "\b");
+    TrackKeyEvent(&altX);
+    EXPECT_EQ(KeyToChar('X'), "");
+}
+
+// A letter composed with a dead key counts as its base letter's key.
+struct ComposedCase {
+    char32_t character;
+    int qtKey;
+};
+void PrintTo(const ComposedCase& c, std::ostream* os) { *os << "U+" << std::hex << int(c.character); }
+
+class ComposedKeys : public ::testing::TestWithParam<ComposedCase> {};
+
+TEST_P(ComposedKeys, AreTheirBaseLettersKey) { EXPECT_EQ(QtKeyOfCharacter(GetParam().character), GetParam().qtKey); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, ComposedKeys,
+    ::testing::Values(ComposedCase{U'\u010F' /* ď */, Qt::Key_D}, ComposedCase{U'\u010E' /* Ď */, Qt::Key_D},
+                      ComposedCase{U'\u00F4' /* ô */, Qt::Key_O}, ComposedCase{U'\u00E4' /* ä */, Qt::Key_A},
+                      ComposedCase{U'\u00C9' /* É */, Qt::Key_E}, ComposedCase{U'\u016F' /* ů */, Qt::Key_U},
+                      ComposedCase{U'x', Qt::Key_X}, ComposedCase{U'7', Qt::Key_7},
+                      ComposedCase{U'\u00B4' /* ´ */, Qt::Key_acute}, ComposedCase{U'\u00DF' /* ß */, Qt::Key_ssharp}),
+    [](const auto& info) { return "Character" + std::to_string(info.index); });
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -29,7 +31,12 @@
 #include "speech/Unit4.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/KeyEvents.h"
 #include "tests/fakes/TypeAhead.h"
+#include "app/Forms.h"
+#include "app/Unit3.h"
+#include "app/Unit5.h"
+#include "speech/Unit4.h"
 
 namespace fs = std::filesystem;
 
@@ -393,6 +400,115 @@ TEST_F(MainWindowTest, BrailleChordDeliversTheCellAtTheFirstRelease) {
     EXPECT_EQ(pendingKey, "");
     QTest::keyPress(window->printmemo, Qt::Key_Return);
     EXPECT_EQ(pendingKey, "\r");
+}
+
+// Alt with a letter is a menu key on the desktop: the program gets no key from it.
+TEST_F(MainWindowTest, AltWithALetterDeliversNoKey) {
+    copyAllData();
+    create();
+    QTest::keyClick(window->printmemo, Qt::Key_A);
+    ASSERT_EQ(pendingKey, "a");
+    QTest::keyClick(window->printmemo, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(pendingKey, "");
+    QTest::keyClick(window->printmemo, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pendingKey, "");
+}
+
+// A letter composed with a dead key comes from the input method as text, and only its letter
+// key's release arrives: it stops speech and reaches the program at that release, as its
+// Windows-1250 character; with the braille keyboard on it is the dot key it was typed on.
+TEST_F(MainWindowTest, ComposedLetterReachesTheProgramAtItsKeysRelease) {
+    copyAllData();
+    create();
+    speech->connectSapi4();
+    Speak("a long text");
+    speech->clearLog();
+    pendingKey = "untouched";
+    QKeyEvent deadKeyUp(QEvent::KeyRelease, Qt::Key_Dead_Caron, Qt::NoModifier);  // its press went to the input method
+    QCoreApplication::sendEvent(window->printmemo, &deadKeyUp);
+    CommitText(window->printmemo, "ď");
+    EXPECT_EQ(speech->calls("AudioReset").size(), 1u);
+    EXPECT_EQ(pendingKey, "");  // the dead key's release
+    QTest::keyRelease(window->printmemo, Qt::Key_D);
+    EXPECT_EQ(pendingKey, "\xEF");
+    CommitText(window->printmemo, "É");
+    QTest::keyRelease(window->printmemo, Qt::Key_E, Qt::ShiftModifier);
+    EXPECT_EQ(pendingKey, "\xC9");
+
+    brailleKeys = true;
+    CommitText(window->printmemo, "ô");
+    QTest::keyRelease(window->printmemo, Qt::Key_O);
+    EXPECT_EQ(pendingKey, "");
+    CommitText(window->printmemo, "ď");  // on the D key: dot 2
+    QTest::keyRelease(window->printmemo, Qt::Key_D);
+    EXPECT_EQ(pendingKey, ",");
+}
+
+// A held key repeats its key-down only, as on Windows: a character arrives once, at the real
+// release; an arrow's code stays readable while the arrow repeats.
+TEST_F(MainWindowTest, AHeldKeyDeliversAtItsRealReleaseOnly) {
+    copyAllData();
+    create();
+    pendingKey = "untouched";
+    HoldKey(window->printmemo, Qt::Key_A, "a", 3, [] { EXPECT_EQ(pendingKey, "untouched"); });
+    EXPECT_EQ(pendingKey, "a");
+    HoldKey(window->printmemo, Qt::Key_Left, "", 3, [] { EXPECT_EQ(pendingKey, "\x84"); });
+    EXPECT_EQ(pendingKey, "");
+    EXPECT_FALSE(IsKeyDown(vk::Left));
+}
+
+// The six menu short-cuts are keys of the main window: each runs its command, and its key
+// never reaches the program (the menu takes the key-down; the key-up then delivers nothing).
+TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
+    copyAllData();
+    speech->voices() = {"Jakub"};
+    create();
+    Form3 = new TForm3(window.get());
+    Form4 = new TForm4(window.get());
+    Form5 = new TForm5(window.get());
+    speech->speakInRealTime(10);  // what the commands say ends on the real event loop
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Each dialog a command opens is closed as soon as it is up.
+    std::vector<std::string> opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened.push_back(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    int runs = 0;
+    embeddedProgram = [&] { ++runs; };
+
+    struct ShortCut {
+        Qt::Key key;
+        std::function<bool()> ran;
+    };
+    const std::vector<ShortCut> shortCuts = {
+        {Qt::Key_S, [&] { return runs == 1; }},
+        {Qt::Key_B, [] { return brailleKeys; }},
+        {Qt::Key_D, [&] { return opened == std::vector<std::string>{"TForm5"}; }},
+        {Qt::Key_H, [&] { return opened.size() == 2 && opened[1] == "TForm4"; }},
+        {Qt::Key_E, [&] { return opened.size() == 3 && opened[2] == "TForm3"; }},
+        {Qt::Key_P, [] { return useSapi5; }},
+    };
+    for (const ShortCut& shortCut : shortCuts) {
+        SCOPED_TRACE("Ctrl+" + QKeySequence(shortCut.key).toString().toStdString());
+        // The window that had the focus before a dialog has it again once the dialog is gone.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+        pendingKey = "untouched";
+        QTest::keyClick(window->printmemo, shortCut.key, Qt::ControlModifier);
+        EXPECT_TRUE(shortCut.ran());
+        EXPECT_EQ(pendingKey, "");
+    }
+    closer.stop();
+    window->hide();
+    for (QDialog* dialog : std::initializer_list<QDialog*>{Form3, Form4, Form5}) delete dialog;
+    Form3 = nullptr;
+    Form4 = nullptr;
+    Form5 = nullptr;
 }
 
 TEST_F(MainWindowTest, AKeyPressEndsTheSoundWaitAtOnce) {

@@ -269,12 +269,26 @@ TEST_F(VirtualScreenTest, CtrlLeftAtALineStartStopsSilentlyOnTheLineBreak) {
 }
 
 TEST_F(VirtualScreenTest, CaretOnADelimiterReadsNoWord) {
-    Review({"ab cd"}, 0, 0);
-    Key(Qt::Key_End, Qt::ControlModifier);  // Ctrl+End: the edge test only
-    EXPECT_TRUE(Said().empty());
-    Review({"ab , cd"}, 0, 2);
-    Key(Qt::Key_Left, Qt::ControlModifier);  // back to "ab": a word
-    EXPECT_EQ(Said(), (Lines{"ab"}));
+    Review({"ab ,cd"}, 0, 0);
+    Key(Qt::Key_Right, Qt::ControlModifier);  // the memo stops on the comma, a word of its own
+    ASSERT_EQ(form->caretPosition(), 3);
+    ASSERT_EQ(form->screenText()[3], ',');
+    EXPECT_EQ(Said(), Lines{});
+    Key(Qt::Key_Right, Qt::ControlModifier);  // on to the word after it
+    EXPECT_EQ(Said(), (Lines{"cd"}));
+}
+
+// Ctrl+Up and Ctrl+Down move the caret a line and read it, as the plain keys do.
+TEST_F(VirtualScreenTest, CtrlUpAndCtrlDownMoveALineLikeThePlainKeys) {
+    Review({"first", "second", "third"}, 0, 2);
+    Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(form->caretPosition(), 7 + 2);
+    Key(Qt::Key_Down, Qt::ControlModifier);
+    Key(Qt::Key_Up, Qt::ControlModifier);
+    Key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(form->caretPosition(), 2);
+    EXPECT_EQ(Said(), (Lines{"second", "third", "second", "first"}));
+    EXPECT_TRUE(reviewAtEdge);
 }
 
 TEST_F(VirtualScreenTest, NothingIsSpokenOrClickedWithoutAnEngine) {
@@ -291,13 +305,26 @@ TEST_F(VirtualScreenTest, NothingIsSpokenOrClickedWithoutAnEngine) {
 
 TEST_F(VirtualScreenTest, TypingChangesNeitherTheCopyNorTheScreen) {
     host.screen.lines[0] = "abc";
-    Review({"abc"});
-    QTest::keyClicks(form->virtualscrmemo, "xyz");
-    QTest::keyClick(form->virtualscrmemo, Qt::Key_Return);
-    QTest::keyClick(form->virtualscrmemo, Qt::Key_Delete);
-    EXPECT_EQ(form->virtualscrmemo->toPlainText(), "abc");
-    EXPECT_TRUE(form->isVisible());  // Enter belongs to the memo, not to the Close button
+    std::string copy;
+    bool stillOpen = false;
+    Open([&] {
+        Key(Qt::Key_End);
+        QTest::keyClicks(form->virtualscrmemo, "xyz");
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Backspace);
+        Key(Qt::Key_Home);
+        Key(Qt::Key_Delete);
+        copy = form->virtualscrmemo->toPlainText().toStdString();
+        stillOpen = form->isVisible();  // Enter belongs to the memo, not to the Close button
+    });
+    EXPECT_EQ(copy, "abc" + std::string(24, '\n'));
+    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(host.screen.lines[0], "abc");
+    EXPECT_EQ(form->screenText(), host.screen.text());
+    // The next opening copies the screen afresh.
+    host.screen.lines[0] = "def";
+    Open([&] { copy = form->virtualscrmemo->toPlainText().toStdString(); });
+    EXPECT_EQ(copy, "def" + std::string(24, '\n'));
 }
 
 TEST_F(VirtualScreenTest, WindowCaptionsAndControls) {

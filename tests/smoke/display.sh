@@ -15,14 +15,8 @@ make_work_folder() {
 }
 
 start_display() {
-  for _ in $(seq 20); do
-    DISPLAY_NUM=$((500 + RANDOM % 400))
-    [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] || break
-  done
-  Xvfb ":$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$DISPLAY_NUM"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.05; done
+  source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+  start_xvfb "$WORK/xvfb.log"
   unset QT_QPA_PLATFORM
   export ALSOFT_DRIVERS=null
   # The screen is read back through the accessibility bus, as a screen reader reads it.

@@ -1,0 +1,190 @@
+// Dead keys pressed for real: under Xvfb with the Slovak layout, xdotool presses dead keys and
+// letters through XTEST, and Qt's compose input method turns each pair into committed text
+// (the letter key's own press never reaches the window). Each such letter must behave as its
+// key would in the input dialog and in the main window. Run by dead_keys.sh, which starts the
+// display; without one every test is skipped.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+#include "app/SharedFlags.h"
+#include "app/Unit1.h"
+#include "input/BrailleTables.h"
+#include "input/Chords.h"
+#include "input/Unit2.h"
+#include "platform/KeyTable.h"
+#include "platform/QtPump.h"
+#include "platform/QtSoundTimer.h"
+#include "platform/cp1250.h"
+#include "runtime/kvtcommands.h"
+#include "speech/SpeechOutput.h"
+#include "speech/TTSVar.h"
+#include "speech/VoiceSelection.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/QtWait.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Runs xdotool while the event loop runs, so the keys are handled as they come.
+bool Xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start("xdotool", arguments);
+    if (!process.waitForStarted()) return false;
+    PumpUntil([&] { return process.state() == QProcess::NotRunning; });
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Real keys: dead keys and letters at a typist's pace.
+bool Type(const QStringList& keys) { return Xdotool(QStringList{"key", "--delay", "80"} + keys); }
+
+// Gives `widget`'s window the X input focus and waits until Qt sees it active.
+bool Focus(QWidget* widget) {
+    widget->window()->show();
+    if (!QTest::qWaitForWindowExposed(widget->window())) return false;
+    if (!Xdotool({"windowfocus", "--sync", QString::number(widget->window()->winId())})) return false;
+    if (!QTest::qWaitForWindowActive(widget->window())) return false;
+    widget->setFocus();
+    return true;
+}
+
+// Lets the events of keys already typed arrive and be handled.
+void Settle() {
+    bool done = false;
+    QTimer::singleShot(400, [&] { done = true; });
+    PumpUntil([&] { return done; });
+}
+
+std::string Utf8(const std::string& cp1250) { return Cp1250ToUtf8(cp1250); }
+
+class RealDeadKeys : public ::testing::Test {
+protected:
+    FakeHost host;
+    FakeSpeech speech{host.pump};
+    QtPump pump;
+    QtSoundTimer timer;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display (run by dead_keys.sh)";
+        languageBase = 3000;
+        soundsEnabled = true;
+        brailleKeys = false;
+        announceFocus = false;
+        atEdge = false;
+        currentPrefix.clear();
+        chordDots.clear();
+        wordDelimiters = "\r ,";
+        KeyTableClear();
+        // Waits run on the real event loop; a SOUND (the capital tone) ends on the real timer.
+        runtimeHost.pump = &pump;
+        runtimeHost.timer = &timer;
+        timer.setHandler([this] {
+            soundWaiting = false;
+            timer.setEnabled(false);
+        });
+    }
+
+    void LoadSlovakKeyNames() {
+        echoKeys.fill(echokeytype{});
+        echoKeysName = std::string(KV_SOURCE_DIR) + "/data/slovak.eky";
+        LoadEchoKeys();
+    }
+    Lines Heard() const {
+        Lines out;
+        for (const auto& line : speech.heard()) out.push_back(Utf8(line));
+        return out;
+    }
+};
+
+// Each composed letter cuts the echo of the one before, is echoed by its Slovak name and typed,
+// in the order typed.
+TEST_F(RealDeadKeys, InputDialogEchoesAndTypesEveryComposedLetterInOrder) {
+    LoadSlovakKeyNames();
+    speech.connectSapi4();
+    speech.speakInRealTime(300);
+    speech.clearLog();
+    TForm2 form;
+    form.setEditText("");
+    ASSERT_TRUE(Focus(form.inputedit));
+
+    ASSERT_TRUE(Type({"dead_caron", "d", "dead_acute", "o", "dead_circumflex", "o", "dead_diaeresis", "a",
+                      "dead_caron", "D"}));
+    EXPECT_TRUE(PumpUntil([&] { return form.editText().size() >= 5 && speech.heard().size() >= 5; }));
+    EXPECT_EQ(Utf8(form.editText()), "ďóôäĎ");
+    EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
+}
+
+// With the braille keyboard on, letters do not type, composed ones included; the space cell
+// still does.
+TEST_F(RealDeadKeys, InputDialogBrailleModeRefusesComposedLetters) {
+    LoadSlovakKeyNames();
+    speech.connectSapi4();
+    speech.speakInRealTime(50);
+    speech.clearLog();
+    TForm2 form;
+    form.setEditText("");
+    ASSERT_TRUE(Focus(form.inputedit));
+    brailleKeys = true;
+
+    ASSERT_TRUE(Type({"dead_circumflex", "o", "dead_acute", "a", "dead_diaeresis", "a", "space"}));
+    EXPECT_TRUE(PumpUntil([&] { return !form.editText().empty(); }));
+    Settle();
+    EXPECT_EQ(form.editText(), " ");
+    EXPECT_EQ(Heard(), (Lines{"whole medzera"}));  // the space cell's preview only
+}
+
+// In the main window a composed letter stops speech and reaches the program as its
+// Windows-1250 character when its key comes up; Alt with a letter delivers no key.
+TEST_F(RealDeadKeys, MainWindowDeliversTheComposedLetter) {
+    const fs::path dir = fs::temp_directory_path() / ("kv_dead_keys_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    settingsFileName = (dir / "interpret.ini").string();
+    for (const char* name : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
+        fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
+    {
+        TForm1 window;
+        runtimeHost.pump = &pump;
+        runtimeHost.timer = &timer;
+        speech.connectSapi4();
+        speech.speakInRealTime(5000);
+        ASSERT_TRUE(Focus(window.printmemo));
+        Speak("long text");
+        pendingKey = "untouched";
+
+        ASSERT_TRUE(Type({"dead_caron", "d"}));
+        EXPECT_TRUE(PumpUntil([] { return pendingKey == "\xEF"; })) << Utf8(pendingKey);
+        EXPECT_EQ(Heard(), (Lines{"cut long text"}));
+
+        // The capital with Shift let go after its letter (a Shift let go first empties the
+        // key's character, on Windows too).
+        ASSERT_TRUE(Xdotool({"key", "dead_acute", "keydown", "Shift_L", "key", "e", "keyup", "Shift_L"}));
+        EXPECT_TRUE(PumpUntil([] { return pendingKey == "\xC9"; })) << Utf8(pendingKey);
+
+        ASSERT_TRUE(Type({"alt+q"}));
+        Settle();
+        EXPECT_EQ(pendingKey, "");
+    }
+    fs::current_path(previous);
+    fs::remove_all(dir);
+}
+
+}  // namespace
