@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "runtime/Host.h"
 
 class QAction;

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "app/Forms.h"
-#include "app/ResourceLocalizer.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"

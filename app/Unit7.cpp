@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/Forms.h"
-#include "app/ResourceLocalizer.h"
+#include "runtime/ResourceLocalizer.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"

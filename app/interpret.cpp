@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "app/Forms.h"
-#include "app/KvError.h"
-#include "app/Settings.h"
+#include "runtime/KvError.h"
+#include "runtime/Settings.h"
 #include "app/Unit1.h"
 #include "platform/EspeakEngine.h"
-#include "platform/FileLocations.h"
+#include "runtime/FileLocations.h"
 #include "platform/KeyTable.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtKeyOrder.h"

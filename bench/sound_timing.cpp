@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/DXSound.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"

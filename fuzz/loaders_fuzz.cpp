@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 

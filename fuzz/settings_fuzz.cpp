@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/KvError.h"
-#include "app/Settings.h"
+#include "runtime/KvError.h"
+#include "runtime/Settings.h"
 
 namespace {
 std::string fuzzFolder;

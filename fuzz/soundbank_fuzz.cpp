@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "platform/SoundBankFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

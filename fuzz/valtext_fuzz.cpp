@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "runtime/kvtcommands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <limits>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
-#include "platform/FileLocations.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/FileLocations.h"
 #include "speech/TTSVar.h"
 
 std::array<brlpreftype, kPrefixCapacity> prefixTable;

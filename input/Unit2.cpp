@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "app/KvError.h"
-#include "app/ResourceLocalizer.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/SharedFlags.h"
 #include "app/Unit1.h"
 #include "input/Chords.h"
 #include "platform/KeyTable.h"

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <thread>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/SoundBankFile.h"
 

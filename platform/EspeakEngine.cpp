@@ -20,7 +20,7 @@
 #include <strings.h>
 #include <thread>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/cp1250.h"
 

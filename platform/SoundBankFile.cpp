@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 
 namespace {
 

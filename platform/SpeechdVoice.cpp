@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/PostedCalls.h"
 #include "platform/cp1250.h"

@@ -9,11 +9,11 @@
 #include <QTextDocument>
 
 #include "app/Forms.h"
-#include "app/ResourceLocalizer.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/SharedFlags.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "platform/cp1250.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/ResourceLocalizer.h"
+#include "runtime/ResourceLocalizer.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 

@@ -1,6 +1,6 @@
 // The 64 KiB memory image and its file "ram.dat", byte for byte (in the current directory,
-// or in the user's data folder for an installed copy: platform/FileLocations.h).
-// Saving replaces the file atomically (platform/FileReplace), so a crash or a full disk never
+// or in the user's data folder for an installed copy: runtime/FileLocations.h).
+// Saving replaces the file atomically (runtime/FileReplace), so a crash or a full disk never
 // leaves a half-written image behind; an image that could not be read is never saved.
 
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <cmath>
 #include <string>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
-#include "platform/FileLocations.h"
-#include "platform/FileReplace.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/FileLocations.h"
+#include "runtime/FileReplace.h"
 #include "runtime/kvtcommands.h"
 
 namespace {

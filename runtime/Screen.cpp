@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 

@@ -2,7 +2,7 @@
 
 #include "runtime/stack.h"
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 
 void StackClear(IntStack& stack) {
     while (stack) {

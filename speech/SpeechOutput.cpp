@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 #include "speech/TTSVar.h"

@@ -9,10 +9,10 @@
 #include <QSlider>
 
 #include "app/Forms.h"
-#include "app/KvError.h"
-#include "app/ResourceLocalizer.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "app/Unit1.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"

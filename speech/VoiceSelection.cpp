@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/ResourceLocalizer.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
@@ -281,4 +281,26 @@ void SaveVoiceSettings() {
     WriteIniInteger("Voice", "pitch", voiceControls.pitchtb.position);
     WriteIniInteger("Voice", "speed", voiceControls.speedtb.position);
     WriteIniInteger("Voice", "volume", voiceControls.volumetb.position);
+}
+
+void ResetSpeechState() {
+    sapi4Speaking = false;
+    sapi5Speaking = false;
+    ttsCentral.reset();
+    ttsAttributes.reset();
+    ttsEnum.reset();
+    audioDestination.reset();
+    currentMode.reset();
+    notifyKey = 0;
+    notifySink.reset();
+    voice5.reset();
+    voiceControls.voicelist.clear();
+    voiceControls.itemIndex = -1;
+    for (TrackBar* tb : {&voiceControls.speedtb, &voiceControls.pitchtb, &voiceControls.volumetb}) {
+        auto onChange = std::move(tb->onChange);
+        *tb = TrackBar{};
+        tb->onChange = std::move(onChange);
+    }
+    voiceControls.speedstaticEnabled = voiceControls.pitchstaticEnabled = voiceControls.volumestaticEnabled = false;
+    voiceControls.dialogActive = false;
 }

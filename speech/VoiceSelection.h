@@ -60,3 +60,8 @@ void volumetbChange();
 // with its name and ends the process.
 void LoadVoiceSettings();
 void SaveVoiceSettings();
+
+// Lets go of every engine and voice and puts the speech state (the speaking flags, the
+// voice list and the levels; the track bars keep their handlers) back to its start, as a
+// test needs before it starts.
+void ResetSpeechState();

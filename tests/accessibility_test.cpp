@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/Forms.h"
-#include "app/Settings.h"
+#include "runtime/Settings.h"
 #include "app/Unit1.h"
 #include "app/Unit3.h"
 #include "app/Unit5.h"

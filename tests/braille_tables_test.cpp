@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 #include "platform/cp1250.h"

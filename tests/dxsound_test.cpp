@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "platform/DXSound.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/SoundBankFile.h"

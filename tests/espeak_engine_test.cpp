@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/cp1250.h"

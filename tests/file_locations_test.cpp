@@ -11,9 +11,9 @@
 #include <fstream>
 #include <map>
 
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
-#include "platform/FileLocations.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/FileLocations.h"
 #include "runtime/kvtcommands.h"
 
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/Forms.h"
-#include "app/Settings.h"
+#include "runtime/Settings.h"
 #include "app/Unit1.h"
 #include "input/Unit2.h"
 #include "platform/KeyTable.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/cp1250.h"
 #include "program/kvtprog.h"
 #include "runtime/kvtcommands.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 #include "input/Unit2.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "fakes/FakeHost.h"
 #include "fakes/FakeSpeech.h"
 #include "platform/cp1250.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/Forms.h"
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "input/Unit2.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeyOrder.h"

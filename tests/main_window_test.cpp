@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
-#include "app/Settings.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/Settings.h"
 #include "app/Unit1.h"
 #include "input/BrailleTables.h"
-#include "platform/FileLocations.h"
+#include "runtime/FileLocations.h"
 #include "platform/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/ResourceLocalizer.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/SharedFlags.h"
 #include "platform/cp1250.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/KvError.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "tests/fakes/SettingsFolder.h"
 
 namespace fs = std::filesystem;

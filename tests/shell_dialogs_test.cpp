@@ -19,9 +19,9 @@
 #include <sstream>
 
 #include "app/Forms.h"
-#include "app/ResourceLocalizer.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "app/Unit3.h"
 #include "app/Unit5.h"
 #include "app/Unit7.h"

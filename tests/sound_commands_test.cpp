@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "fakes/FakeHost.h"
 #include "runtime/kvtcommands.h"
 

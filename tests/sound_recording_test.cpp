@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/DXSound.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "platform/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/SpeechdVoice.h"
 #include "platform/cp1250.h"

@@ -2,9 +2,21 @@
 // unless the environment says otherwise, so tests need no display and no sound card.
 #include <gtest/gtest.h>
 
-#include "app/KvError.h"
 #include "platform/QtKeyOrder.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
+#include "speech/VoiceSelection.h"
+
+namespace {
+// Every test starts from the state the program starts with.
+class FreshState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        ResetSharedFlags();
+        ResetSpeechState();
+    }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -13,5 +25,6 @@ int main(int argc, char** argv) {
     OrderedKeyApplication app(argc, argv);
     app.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
 }

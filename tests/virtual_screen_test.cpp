@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/Forms.h"
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/cp1250.h"
 #include "review/Unit6.h"
 #include "review/VirtualScreen.h"

@@ -17,9 +17,9 @@
 #include <sstream>
 
 #include "app/Forms.h"
-#include "app/ResourceLocalizer.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
 #include "speech/Unit4.h"
 #include "speech/VoiceSelection.h"

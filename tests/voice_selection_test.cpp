@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ResourceLocalizer.h"
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
 #include "speech/VoiceSelection.h"

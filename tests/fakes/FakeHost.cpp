@@ -1,7 +1,7 @@
 #include "tests/fakes/FakeHost.h"
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 
 std::string FakeScreen::text() const {
     std::string out;

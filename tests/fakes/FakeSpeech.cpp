@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
 #include "speech/VoiceSelection.h"
@@ -279,28 +279,6 @@ bool FakeSpeechState::idle() {
     for (FakeSpVoice* voice : voicesNow)
         if (voice->idle()) return true;
     return false;
-}
-
-void ResetSpeechState() {
-    sapi4Speaking = false;
-    sapi5Speaking = false;
-    ttsCentral.reset();
-    ttsAttributes.reset();
-    ttsEnum.reset();
-    audioDestination.reset();
-    currentMode.reset();
-    notifyKey = 0;
-    notifySink.reset();
-    voice5.reset();
-    voiceControls.voicelist.clear();
-    voiceControls.itemIndex = -1;
-    for (TrackBar* tb : {&voiceControls.speedtb, &voiceControls.pitchtb, &voiceControls.volumetb}) {
-        auto onChange = std::move(tb->onChange);
-        *tb = TrackBar{};
-        tb->onChange = std::move(onChange);
-    }
-    voiceControls.speedstaticEnabled = voiceControls.pitchstaticEnabled = voiceControls.volumestaticEnabled = false;
-    voiceControls.dialogActive = false;
 }
 
 FakeSpeech::FakeSpeech(FakePump& pump) : state_(std::make_shared<FakeSpeechState>()) {

@@ -98,4 +98,3 @@ private:
 // no recorded voice, an empty voice list and default track bars (their change handlers and
 // the window's `changed` hook stay). The shared flags (voiceAllowed, useSapi5,
 // voiceSelected) are left alone.
-void ResetSpeechState();

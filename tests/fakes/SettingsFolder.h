@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Settings.h"
+#include "runtime/Settings.h"
 
 class SettingsFolder {
 public:

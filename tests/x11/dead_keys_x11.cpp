@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/SharedFlags.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "app/Unit1.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"

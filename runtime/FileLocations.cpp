@@ -1,4 +1,4 @@
-#include "platform/FileLocations.h"
+#include "runtime/FileLocations.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "runtime/Settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/KvError.h"
-#include "app/SharedFlags.h"
-#include "platform/FileLocations.h"
-#include "platform/FileReplace.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/FileLocations.h"
+#include "runtime/FileReplace.h"
 
 std::string settingsFileName;
 

@@ -1,4 +1,4 @@
-#include "app/KvError.h"
+#include "runtime/KvError.h"
 #include "runtime/Host.h"
 
 void ShowErrorBox(const std::string& message) {

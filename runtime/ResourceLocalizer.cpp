@@ -1,10 +1,10 @@
-#include "app/ResourceLocalizer.h"
+#include "runtime/ResourceLocalizer.h"
 
 #include <algorithm>
 #include <climits>
 #include <map>
 
-#include "app/SharedFlags.h"
+#include "runtime/SharedFlags.h"
 #include "platform/cp1250.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/FileReplace.h"
+#include "runtime/FileReplace.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,6 +1,6 @@
 #pragma once
 // The settings file (beside the executable; for an installed copy in the user's XDG
-// configuration folder, see platform/FileLocations.h): Windows profile-file semantics
+// configuration folder, see runtime/FileLocations.h): Windows profile-file semantics
 // (sections and keys matched without regard to case, "0x" hexadecimal integers, every write
 // reaching the file at once). Each write replaces the file atomically. A refused write raises
 // KvError("Unable to write to <path>").

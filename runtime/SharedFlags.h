@@ -22,3 +22,7 @@ extern std::array<uint8_t, kMemorySize> memoryImage;
 
 extern std::string brailleTableName;  // "czech.ebt"
 extern std::string echoKeysName;      // text 24 + ".eky"
+
+// Puts every flag above back to its value at start-up (the memory image to zeros, the file
+// names empty), as a test needs before it starts.
+void ResetSharedFlags();
