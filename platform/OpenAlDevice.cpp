@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 namespace {
 
@@ -14,6 +15,10 @@ constexpr ALCint kOutputRate_hz = 44100;
 // OpenAL Soft 1.19 takes the period from its configuration instead (period_size, see the
 // alsoft.conf that ships beside the executable); later versions honour the attribute.
 constexpr ALCint kRefresh_hz = 172;
+// OpenAL Soft's output limiter runs a logarithm and an exponential for every output sample,
+// silent or not: two thirds of the mixer's time. Tones and speech are mixed at levels that
+// leave headroom, and a sum beyond full scale clips as it would on a plain sound card.
+constexpr ALCint kOutputLimiter = ALC_FALSE;
 
 }  // namespace
 
@@ -23,7 +28,8 @@ bool OpenAlOpen() {
         openAlDevice = alcOpenDevice(nullptr);
         if (!openAlDevice) return false;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz, 0};
+    const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
+                                 ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
     openAlContext = alcCreateContext(openAlDevice, attributes);
     if (!openAlContext || !alcMakeContextCurrent(openAlContext)) {
         if (openAlContext) alcDestroyContext(openAlContext);
