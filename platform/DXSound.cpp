@@ -225,6 +225,7 @@ TWaveCollectionItem::~TWaveCollectionItem() {
     if (!OpenAlIsOpen()) return;
     if (source_) {
         alSourceStop(source_);
+        OpenAlUnregisterSource(source_);
         alDeleteSources(1, &source_);
     }
     if (buffer_) alDeleteBuffers(1, &buffer_);
@@ -252,6 +253,7 @@ bool TWaveCollectionItem::EnsureSource() {
         return false;
     }
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+    OpenAlRegisterSource(source_);
     // Heard as it is, not placed in space.
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -293,6 +295,7 @@ void TWaveCollectionItem::play(bool wait) {
     if (!EnsureSource()) return;
     alSourcei(source_, AL_LOOPING, looped_ ? AL_TRUE : AL_FALSE);
     alSourceRewind(source_);
+    OpenAlWake();
     alSourcePlay(source_);
     if (!wait || looped_) return;
 

@@ -281,6 +281,7 @@ bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
         alSourceQueueBuffers(engineSource, 1, &id);
         engineQueued.push_back({id, count});
         engineQueuedSamples = count;
+        OpenAlWake();
         alSourcePlay(engineSource);
     }
     if (!context.firstQueued) {
@@ -401,6 +402,7 @@ bool StartEngine() {
     // A plain mono voice at the listener, unaffected by distance.
     alSourcei(engineSource, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(engineSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    OpenAlRegisterSource(engineSource);
     if (QCoreApplication::instance() && !engineReceiver) {
         auto* receiver = new QObject(QCoreApplication::instance());
         QObject::connect(receiver, &QObject::destroyed, [] {
@@ -694,6 +696,7 @@ void ShutdownEspeakEngine() {
     engineThread.join();
     engineRunning = false;
     std::lock_guard lock(engineMutex);
+    OpenAlUnregisterSource(engineSource);
     alDeleteSources(1, &engineSource);
     engineSource = 0;
     if (!engineBuffers.empty())

@@ -1,10 +1,20 @@
 #include "platform/OpenAlDevice.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The shared device and its one context; both null while closed.
 ALCdevice* openAlDevice = nullptr;
@@ -16,9 +26,63 @@ constexpr ALCint kOutputRate_hz = 44100;
 // alsoft.conf that ships beside the executable); later versions honour the attribute.
 constexpr ALCint kRefresh_hz = 172;
 // OpenAL Soft's output limiter runs a logarithm and an exponential for every output sample,
-// silent or not: two thirds of the mixer's time. Tones and speech are mixed at levels that
-// leave headroom, and a sum beyond full scale clips as it would on a plain sound card.
+// silent or not: two thirds of the mixer's time. Without it a sum beyond full scale clips,
+// as it does on a sound card mixing in hardware.
 constexpr ALCint kOutputLimiter = ALC_FALSE;
+
+// The idle watch: a thread that pauses the device once no registered source has played
+// for idleTime, and sleeps while it is paused. Everything here is guarded by idleMutex.
+std::mutex idleMutex;
+std::condition_variable idleChanged;
+std::thread idleThread;
+bool idleQuit = false;
+bool idlePaused = false;
+std::chrono::milliseconds idleTime{2000};
+Clock::time_point idleLastActive;
+std::vector<ALuint> idleSources;
+bool idleExitHook = false;  // the watch is stopped at exit when nobody closed the device
+
+bool AnySourcePlayingLocked() {
+    return std::any_of(idleSources.begin(), idleSources.end(), [](ALuint source) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    });
+}
+
+void IdleWatch() {
+    std::unique_lock lock(idleMutex);
+    while (!idleQuit) {
+        if (idlePaused) {
+            idleChanged.wait(lock);
+            continue;
+        }
+        const Clock::time_point due = idleLastActive + idleTime;
+        if (Clock::now() < due) {
+            idleChanged.wait_until(lock, due);
+            continue;
+        }
+        if (AnySourcePlayingLocked()) {
+            idleLastActive = Clock::now();
+            continue;
+        }
+        alcDevicePauseSOFT(openAlDevice);
+        idlePaused = true;
+    }
+}
+
+void StopIdleWatch() {
+    if (!idleThread.joinable()) return;
+    {
+        std::lock_guard lock(idleMutex);
+        idleQuit = true;
+    }
+    idleChanged.notify_all();
+    idleThread.join();
+    std::lock_guard lock(idleMutex);
+    idleQuit = false;
+    idlePaused = false;
+}
 
 }  // namespace
 
@@ -38,6 +102,17 @@ bool OpenAlOpen() {
         openAlDevice = nullptr;
         return false;
     }
+    if (alcIsExtensionPresent(openAlDevice, "ALC_SOFT_pause_device")) {
+        {
+            std::lock_guard lock(idleMutex);
+            idleLastActive = Clock::now();
+        }
+        idleThread = std::thread(IdleWatch);
+        if (!idleExitHook) {
+            idleExitHook = true;
+            std::atexit(StopIdleWatch);
+        }
+    }
     return true;
 }
 
@@ -51,6 +126,7 @@ int OpenAlOutputRate() {
 }
 
 void OpenAlClose() {
+    StopIdleWatch();
     if (openAlContext) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(openAlContext);
@@ -60,4 +136,38 @@ void OpenAlClose() {
         alcCloseDevice(openAlDevice);
         openAlDevice = nullptr;
     }
+}
+
+void OpenAlRegisterSource(uint32_t source) {
+    std::lock_guard lock(idleMutex);
+    idleSources.push_back(source);
+}
+
+void OpenAlUnregisterSource(uint32_t source) {
+    std::lock_guard lock(idleMutex);
+    std::erase(idleSources, source);
+}
+
+void OpenAlWake() {
+    {
+        std::lock_guard lock(idleMutex);
+        idleLastActive = Clock::now();
+        if (!idlePaused) return;
+        alcDeviceResumeSOFT(openAlDevice);
+        idlePaused = false;
+    }
+    idleChanged.notify_all();
+}
+
+void OpenAlSetIdleTime(std::chrono::milliseconds idle) {
+    {
+        std::lock_guard lock(idleMutex);
+        idleTime = idle;
+    }
+    idleChanged.notify_all();
+}
+
+bool OpenAlIsMixing() {
+    std::lock_guard lock(idleMutex);
+    return openAlContext && !idlePaused;
 }

@@ -2,6 +2,13 @@
 // The one OpenAL device and context that the sound bank and the speech engine share.
 // Opened with a short mixing period (256 frames, two periods) so that key echo is heard
 // quickly. ALSOFT_DRIVERS and ALSOFT_CONF choose the back end (null or wave file in tests).
+//
+// A device that mixes silence keeps a processor busy for ever, so once none of the
+// registered sources has played for a short while the device stops mixing; OpenAlWake,
+// called before a source is started, lets it mix again before that source's first sample.
+
+#include <chrono>
+#include <cstdint>
 
 // Opens the default device and makes its context current; true when it is (or already
 // was) open. Safe to call again.
@@ -11,3 +18,15 @@ bool OpenAlIsOpen();
 int OpenAlOutputRate();
 // Releases the context and the device; every source and buffer must be gone first.
 void OpenAlClose();
+
+// Sources whose playing keeps the device mixing. A source is unregistered before it is
+// deleted. Any thread.
+void OpenAlRegisterSource(uint32_t source);
+void OpenAlUnregisterSource(uint32_t source);
+// Call before alSourcePlay (or queueing to a source that may have run dry): the device
+// mixes again, and stays awake for at least the idle time from now. Any thread.
+void OpenAlWake();
+// How long the device mixes on after its sources fall silent (default 2 s). Tests shorten it.
+void OpenAlSetIdleTime(std::chrono::milliseconds idle);
+// False while the device is paused for want of sound.
+bool OpenAlIsMixing();
