@@ -34,7 +34,6 @@ each figure. A real sound card adds its own buffer to both programs alike.
 import array
 import bisect
 import os
-import random
 import re
 import shutil
 import signal
@@ -44,6 +43,8 @@ import sys
 import tempfile
 import threading
 import time
+
+from kvbench import prepare, start_xvfb, xdotool
 
 RATE = 48000
 THRESHOLD = int(0.015 * 32768)
@@ -164,10 +165,6 @@ def wait_for(predicate, timeout, step=0.05):
     return False
 
 
-def run_ok(args, env):
-    return subprocess.run(args, env=env, capture_output=True, text=True).returncode == 0
-
-
 def start_sound_server(env, procs):
     for name in ("pipewire", "wireplumber", "pipewire-pulse"):
         procs.append(subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -195,22 +192,6 @@ def start_speechd(work, env, procs):
     client.set_language("sk")
     client.set_punctuation(speechd.PunctuationMode.NONE)
     return client
-
-
-def start_xvfb(procs):
-    for _ in range(50):
-        num = random.randint(500, 900)
-        if not os.path.exists(f"/tmp/.X11-unix/X{num}"):
-            break
-    procs.append(subprocess.Popen(["Xvfb", f":{num}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
-    wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{num}"), 10, 0.02)
-    time.sleep(0.2)
-    return f":{num}"
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True).stdout.split()
 
 
 def open_input_dialog(env):
@@ -315,16 +296,12 @@ def main():
         os.environ.update(env)
 
         start_sound_server(env, procs)
-        env["DISPLAY"] = start_xvfb(procs)
+        xvfb, env["DISPLAY"] = start_xvfb()
+        procs.append(xvfb)
         recorder = Recorder(env)
         client = start_speechd(work, env, procs)
 
-        os.makedirs(f"{work}/bin")
-        os.makedirs(f"{work}/run")
-        shutil.copy(f"{build}/interpret", f"{work}/bin/interpret")
-        shutil.copy(f"{build}/alsoft.conf", f"{work}/bin/alsoft.conf")  # shipped beside the program
-        for name in ("sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"):
-            shutil.copy(f"{build}/{name}", f"{work}/run/{name}")
+        prepare(build, work)
         app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=env,
                                stdout=open(f"{work}/app.log", "w"), stderr=subprocess.STDOUT)
         open_input_dialog(env)

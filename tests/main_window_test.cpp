@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -324,6 +325,7 @@ TEST_F(MainWindowTest, KeyPollingWaitsForTheNextKeyInsteadOfSpinning) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QWidget* memo = window->printmemo;
+    QInputDevice::primaryKeyboard();  // made here: key events made on another thread use it
     std::thread typist([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
