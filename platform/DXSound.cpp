@@ -295,8 +295,8 @@ void TWaveCollectionItem::play(bool wait) {
     if (!EnsureSource()) return;
     alSourcei(source_, AL_LOOPING, looped_ ? AL_TRUE : AL_FALSE);
     alSourceRewind(source_);
-    OpenAlWake();
     alSourcePlay(source_);
+    OpenAlWake();
     if (!wait || looped_) return;
 
     // Blocks without pumping events until the mixer has played the wave to its end. The

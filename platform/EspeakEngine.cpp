@@ -33,7 +33,7 @@ constexpr int kEspeakVolumeNormal = 100;  // espeak-ng's 100 is full volume with
 
 // The voices begin with up to 16 ms of near-silence; it is skipped so key echo is quick.
 constexpr int kNearSilence = 128;
-constexpr int kLeadingTrim_ms = 16;
+constexpr int kLeadingTrim_ms = 80;
 // Synthesis runs far ahead of real time; it pauses while this much audio waits in OpenAL.
 constexpr double kQueuedAhead_s = 0.3;
 // While synthesis is ahead it looks again after this long; the end of the audio is watched
@@ -281,8 +281,8 @@ bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
         alSourceQueueBuffers(engineSource, 1, &id);
         engineQueued.push_back({id, count});
         engineQueuedSamples = count;
-        OpenAlWake();
         alSourcePlay(engineSource);
+        OpenAlWake();
     }
     if (!context.firstQueued) {
         context.firstQueued = true;

@@ -29,6 +29,10 @@ constexpr ALCint kRefresh_hz = 172;
 // silent or not: two thirds of the mixer's time. Without it a sum beyond full scale clips,
 // as it does on a sound card mixing in hardware.
 constexpr ALCint kOutputLimiter = ALC_FALSE;
+constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
+                                  ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
+// While sound plays, the idle watch looks this often whether it still does.
+constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
 
 // The idle watch: a thread that pauses the device once no registered source has played
 // for idleTime, and sleeps while it is paused. Everything here is guarded by idleMutex.
@@ -37,7 +41,10 @@ std::condition_variable idleChanged;
 std::thread idleThread;
 bool idleQuit = false;
 bool idlePaused = false;
-std::chrono::milliseconds idleTime{2000};
+// A short while: longer than the rests between a tune's notes and the pauses of speech
+// between its queued buffers, shorter than a slow typist's pause between keys.
+constexpr std::chrono::milliseconds kIdleTime{300};
+std::chrono::milliseconds idleTime = kIdleTime;
 Clock::time_point idleLastActive;
 std::vector<ALuint> idleSources;
 bool idleExitHook = false;  // the watch is stopped at exit when nobody closed the device
@@ -57,16 +64,18 @@ void IdleWatch() {
             idleChanged.wait(lock);
             continue;
         }
+        const Clock::time_point now = Clock::now();
+        if (AnySourcePlayingLocked()) idleLastActive = now;
         const Clock::time_point due = idleLastActive + idleTime;
-        if (Clock::now() < due) {
-            idleChanged.wait_until(lock, due);
+        if (now < due) {
+            idleChanged.wait_until(lock, std::min(due, now + kPlayingCheck));
             continue;
         }
-        if (AnySourcePlayingLocked()) {
-            idleLastActive = Clock::now();
-            continue;
-        }
+        // A sound server keeps what was mixed ahead (silence by now) in its stream, and a
+        // paused stream would play that first when it resumes. Reset here, where nobody
+        // waits, gives a fresh, empty stream: the first sound after the pause starts at once.
         alcDevicePauseSOFT(openAlDevice);
+        alcResetDeviceSOFT(openAlDevice, kAttributes);
         idlePaused = true;
     }
 }
@@ -82,6 +91,7 @@ void StopIdleWatch() {
     std::lock_guard lock(idleMutex);
     idleQuit = false;
     idlePaused = false;
+    idleTime = kIdleTime;
 }
 
 }  // namespace
@@ -92,9 +102,7 @@ bool OpenAlOpen() {
         openAlDevice = alcOpenDevice(nullptr);
         if (!openAlDevice) return false;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
-                                 ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
-    openAlContext = alcCreateContext(openAlDevice, attributes);
+    openAlContext = alcCreateContext(openAlDevice, kAttributes);
     if (!openAlContext || !alcMakeContextCurrent(openAlContext)) {
         if (openAlContext) alcDestroyContext(openAlContext);
         openAlContext = nullptr;

@@ -23,10 +23,12 @@ void OpenAlClose();
 // deleted. Any thread.
 void OpenAlRegisterSource(uint32_t source);
 void OpenAlUnregisterSource(uint32_t source);
-// Call before alSourcePlay (or queueing to a source that may have run dry): the device
-// mixes again, and stays awake for at least the idle time from now. Any thread.
+// Call right after alSourcePlay: a paused device mixes again, and stays awake for at least
+// the idle time from now. After the play, not before, so that the device's first mix
+// already holds the new sound instead of a period of silence ahead of it. Any thread.
 void OpenAlWake();
-// How long the device mixes on after its sources fall silent (default 2 s). Tests shorten it.
+// How long the device mixes on after its sources fall silent (0.3 s unless set), until the
+// device is closed. Tests shorten it.
 void OpenAlSetIdleTime(std::chrono::milliseconds idle);
 // False while the device is paused for want of sound.
 bool OpenAlIsMixing();
