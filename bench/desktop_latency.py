@@ -367,6 +367,8 @@ def main():
         print(f"recording_arrival_spread_ms_p50: {spread_p50:.2f}")
         print(f"recording_arrival_spread_ms_p95: {spread_p95:.2f}")
         print(f"xtest_round_trip_ms_median: {statistics.median(round_trips):.3f}")
+        log("ours in key order: " + " ".join(f"{v:.1f}" for v in ours))
+        log("theirs in key order: " + " ".join(f"{v:.1f}" for v in theirs))
         for line in granted:
             print(f"# granted: {line}")
         client.close()

@@ -31,7 +31,9 @@ constexpr uint16_t kPitchMin = 0, kPitchMax = 100, kPitchDefault = 50;
 constexpr uint32_t kVolumeDefault = 0xFFFFFFFF;
 constexpr int kEspeakVolumeNormal = 100;  // espeak-ng's 100 is full volume without clipping
 
-// The voices begin with up to 16 ms of near-silence; it is skipped so key echo is quick.
+// The voices begin with up to 16 ms of near-silence, and a stop consonant at the start (the
+// names of c, k, p, t) with some tens of milliseconds of closure silence: skipped, so that
+// key echo is heard at once.
 constexpr int kNearSilence = 128;
 constexpr int kLeadingTrim_ms = 80;
 // Synthesis runs far ahead of real time; it pauses while this much audio waits in OpenAL.
