@@ -23,7 +23,7 @@ mixing, to show what the first sound after a pause costs.
 Recording clock against the key clock. Both key times and the arrival of each chunk the
 recorder delivers are read from CLOCK_MONOTONIC in this process. A sample's time is
 t(n) = min_i(arrival_i - end_i / rate) + n / rate + quantum, the minimum over the chunks that
-arrived within 3 s of the key: the earliest-arriving chunk pins the sample clock to the
+arrived from 0.5 s before to 1.5 s after the key: the earliest-arriving chunk pins the sample clock to the
 monotonic clock (a chunk leaves the server when its graph cycle runs;
 the quantum puts each sample where a sound card with no buffering of its own would play it).
 The bench prints the sample clock's drift against CLOCK_MONOTONIC over the run (a least-
@@ -50,7 +50,9 @@ RATE = 48000
 THRESHOLD = int(0.015 * 32768)
 SILENCE_S = 0.25
 SETTLE_S = 2.0
-WINDOW_S = 3.0
+# The arrivals that pin the sample clock for an event: mostly those after it, which carry
+# the event's own sound, so that a gap or burst in the recording elsewhere cannot shift it.
+WINDOW_BEFORE_S, WINDOW_AFTER_S = 0.5, 1.5
 
 
 def log(message):
@@ -99,7 +101,7 @@ class Recorder:
         points = self.steady_points()
         if around is not None:
             times = [t for t, _ in points]
-            near = points[bisect.bisect_left(times, around - WINDOW_S):bisect.bisect_right(times, around + WINDOW_S)]
+            near = points[bisect.bisect_left(times, around - WINDOW_BEFORE_S):bisect.bisect_right(times, around + WINDOW_AFTER_S)]
             points = near or points
         return min(t - n / RATE for t, n in points)
 
@@ -136,7 +138,7 @@ class Recorder:
         spread = []
         times = [t for t, _ in points]
         for t, n in points[:: max(1, len(points) // 2000)]:
-            near = points[bisect.bisect_left(times, t - WINDOW_S):bisect.bisect_right(times, t + WINDOW_S)]
+            near = points[bisect.bisect_left(times, t - WINDOW_BEFORE_S):bisect.bisect_right(times, t + WINDOW_AFTER_S)]
             spread.append((t - n / RATE - min(u - m / RATE for u, m in near)) * 1000)
         spread.sort()
         return drift_ppm, spread[len(spread) // 2], spread[int(len(spread) * 0.95)]
