@@ -25,6 +25,7 @@
 #include "app/Settings.h"
 #include "app/SharedFlags.h"
 #include "app/Unit1.h"
+#include "bench/BenchStats.h"
 #include "platform/QtPump.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
@@ -35,17 +36,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kKeys = 200;
 constexpr auto kIdleWait = std::chrono::seconds(10);
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
 
 // The game's key wait: a click between polls until a key comes.
 std::string KeyWait() {
@@ -102,7 +92,7 @@ int main(int argc, char** argv) {
     typist.join();
 
     // Nothing typed: the wait loop alone.
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const SteadyClock::time_point start = SteadyClock::now();
     std::string answer;
     while (SteadyClock::now() - start < kIdleWait) {
@@ -110,7 +100,7 @@ int main(int argc, char** argv) {
         InKey(answer);
     }
     const double wall_s = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    const double cpu_s = CpuSeconds() - cpu0;
+    const double cpu_s = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
 
     double load[1] = {0};
     getloadavg(load, 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SharedFlags.h"
+#include "bench/BenchStats.h"
 #include "platform/DXSound.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
@@ -33,12 +34,6 @@ struct Result {
     double thread_cpu_s;
     double wall_s;
 };
-
-double CpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 Result Play(const std::vector<Note>& tune) {
     using Clock = std::chrono::steady_clock;
@@ -62,11 +57,6 @@ Result Play(const std::vector<Note>& tune) {
     r.wall_s = std::chrono::duration<double>(starts.back() - starts.front()).count();
     r.total_ratio = r.wall_s * 1000.0 / nominal_ms;
     return r;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
 }  // namespace
