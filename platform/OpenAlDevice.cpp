@@ -135,6 +135,10 @@ int OpenAlOutputRate() {
 
 void OpenAlClose() {
     StopIdleWatch();
+    {
+        std::lock_guard lock(idleMutex);
+        idleSources.clear();  // they go with the context
+    }
     if (openAlContext) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(openAlContext);
