@@ -31,7 +31,9 @@ constexpr ALCint kRefresh_hz = 172;
 constexpr ALCint kOutputLimiter = ALC_FALSE;
 constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
                                   ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
-// While sound plays, the idle watch looks this often whether it still does.
+// While sound plays, the idle watch looks whether it still does at least this often, and
+// four times within the idle time, so that the pause comes no sooner than three quarters of
+// the idle time after the sound has ended (the server has played what was mixed by then).
 constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
 
 // The idle watch: a thread that pauses the device once no registered source has played
@@ -68,7 +70,7 @@ void IdleWatch() {
         if (AnySourcePlayingLocked()) idleLastActive = now;
         const Clock::time_point due = idleLastActive + idleTime;
         if (now < due) {
-            idleChanged.wait_until(lock, std::min(due, now + kPlayingCheck));
+            idleChanged.wait_until(lock, std::min(due, now + std::min<Clock::duration>(kPlayingCheck, idleTime / 4)));
             continue;
         }
         // A sound server keeps what was mixed ahead (silence by now) in its stream, and a
