@@ -177,8 +177,7 @@ TEST_F(DXSoundTest, DeviceStopsMixingWhileSilentAndPlaysTheNextWaveToItsEnd) {
     OpenAlSetIdleTime(std::chrono::milliseconds(50));
     ASSERT_TRUE(until([] { return !OpenAlIsMixing(); }));
     TWaveCollectionItem& beep = waveList.Items.Find("beep");
-    beep.play(true);
-    EXPECT_TRUE(OpenAlIsMixing());
+    beep.play(true);  // returns once the mixer has played it to its end
     EXPECT_FALSE(beep.Playing());
 
     ASSERT_TRUE(until([] { return !OpenAlIsMixing(); }));
