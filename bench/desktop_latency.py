@@ -6,8 +6,9 @@ characters to the same sink, as a screen reader speaks typed characters.
 
     bench/desktop_latency.py BUILD_DIR [KEYS]
 
-Method. The program is started with its shipped files only (no user settings, no ALSOFT_*),
-the game is started and its input dialog opened. A recorder (parec, mono 48 kHz, asking for
+Method. The program is started with its shipped files only (no user settings; ALSOFT_LOGLEVEL=3
+only so that OpenAL Soft logs the buffer the server granted), the game is started and its
+input dialog opened. A recorder (parec, mono 48 kHz, asking for
 2 ms of latency) reads the sink's monitor. For every key (at least 100, letters a-z):
  - the bench waits for 250 ms of silence at the monitor, then sends the key press through
    XTEST (python-xlib, the mechanism xdotool uses) and syncs with the X server; the key's time
@@ -17,8 +18,11 @@ the game is started and its input dialog opened. A recorder (parec, mono 48 kHz,
  - after silence again, the same character is sent to speech-dispatcher (CHAR, as a screen
    reader does on key echo), timed from just before the request (the screen reader's own way
    from the key to that request is not counted: in its favour).
-Every tenth key comes after the program's audio device has been idle long enough to stop
-mixing, to show what the first sound after a pause costs.
+Keys come one at a time, each after both voices have fallen silent, as a slow typist's keys
+come: the program's device has mostly stopped mixing by then (it does after 0.3 s without
+sound) and starts a fresh stream. Every tenth key comes after 3 s of silence, reported on its
+own. Keys typed faster than their echoes end find the device running with the server's full
+stream buffer (tlength, printed at the end) ahead of them; this bench does not measure those.
 
 Recording clock against the key clock. Both key times and the arrival of each chunk the
 recorder delivers are read from CLOCK_MONOTONIC in this process. A sample's time is
@@ -216,18 +220,27 @@ def open_input_dialog(env):
 
 
 def sink_input_report(env):
-    """What the server granted each stream (pactl's view)."""
+    """The latency each stream asked the graph for (node.latency, pactl's view)."""
     out = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True, text=True).stdout
     report = []
     for block in out.split("Sink Input #")[1:]:
         name = re.search(r'application\.name = "([^"]*)"', block)
-        buffer = re.search(r"Buffer Latency: (\d+) usec", block)
-        sink = re.search(r"Sink Latency: (\d+) usec", block)
         latency = re.search(r'node\.latency = "([^"]*)"', block)
-        report.append(f"{name.group(1) if name else '?'}: buffer {int(buffer.group(1)) / 1000 if buffer else '?'} ms, "
-                      f"sink {int(sink.group(1)) / 1000 if sink else '?'} ms, node.latency "
-                      f"{latency.group(1) if latency else '?'}")
+        report.append(f"{name.group(1) if name else '?'}: node.latency {latency.group(1) if latency else '?'}")
     return report
+
+
+def granted_buffer(log_path):
+    """The program's stream buffer as the server granted it, from OpenAL Soft's own log
+    (ALSOFT_LOGLEVEL only adds lines to stderr): minreq and tlength in frames of 8 bytes
+    (stereo float) at 44100 Hz."""
+    with open(log_path, errors="replace") as f:
+        grants = re.findall(r"minreq=(\d+), tlength=(\d+), prebuf=(\d+)", f.read())
+    if not grants:
+        return "not logged"
+    minreq, tlength, prebuf = (int(v) // 8 for v in grants[-1])
+    return (f"minreq {minreq} frames ({minreq / 44.1:.1f} ms), tlength {tlength} frames "
+            f"({tlength / 44.1:.1f} ms), prebuf {prebuf}")
 
 
 def measured_quantum(recorder):
@@ -304,7 +317,7 @@ def main():
         client = start_speechd(work, env, procs)
 
         prepare(build, work)
-        app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=env,
+        app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=dict(env, ALSOFT_LOGLEVEL="3"),
                                stdout=open(f"{work}/app.log", "w"), stderr=subprocess.STDOUT)
         open_input_dialog(env)
         wait_silence(recorder, 30)
@@ -372,7 +385,8 @@ def main():
         log("ours in key order: " + " ".join(f"{v:.1f}" for v in ours))
         log("theirs in key order: " + " ".join(f"{v:.1f}" for v in theirs))
         for line in granted:
-            print(f"# granted: {line}")
+            print(f"# stream: {line}")
+        print(f"# granted to the program's stream: {granted_buffer(f'{work}/app.log')}")
         client.close()
     finally:
         if app:
