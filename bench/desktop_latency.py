@@ -20,9 +20,10 @@ input dialog opened. A recorder (parec, mono 48 kHz, asking for
    from the key to that request is not counted: in its favour).
 Keys come one at a time, each after both voices have fallen silent, as a slow typist's keys
 come: the program's device has mostly stopped mixing by then (it does after 0.3 s without
-sound) and starts a fresh stream. Every tenth key comes after 3 s of silence, reported on its
-own. Keys typed faster than their echoes end find the device running with the server's full
-stream buffer (tlength, printed at the end) ahead of them; this bench does not measure those.
+sound) and starts a fresh stream. Every tenth key comes after 3 s of silence, and every tenth
+other one 0.1 s after the echo of a key before it has ended, while the device still mixes, with
+the server's stream buffer (tlength, printed at the end) full ahead of it: each reported on
+its own, not in the main figures.
 
 Recording clock against the key clock. Both key times and the arrival of each chunk the
 recorder delivers are read from CLOCK_MONOTONIC in this process. A sample's time is
@@ -272,8 +273,20 @@ def find_onset(recorder, event_time, timeout=1.5):
     return None
 
 
-def wait_silence(recorder, timeout=5):
-    return wait_for(lambda: recorder.quiet_since(int(SILENCE_S * RATE)), timeout, 0.02)
+def wait_silence(recorder, timeout=5, span_s=SILENCE_S):
+    return wait_for(lambda: recorder.quiet_since(int(span_s * RATE)), timeout, 0.02)
+
+
+def press(dpy, xtest, X, code):
+    """Sends one key through XTEST; its monotonic time and the round trip in ms."""
+    t_key = time.monotonic()
+    xtest.fake_input(dpy, X.KeyPress, code)
+    dpy.sync()
+    round_trip = (time.monotonic() - t_key) * 1000
+    time.sleep(0.02)
+    xtest.fake_input(dpy, X.KeyRelease, code)
+    dpy.sync()
+    return t_key, round_trip
 
 
 def percentile(values, p):
@@ -324,29 +337,28 @@ def main():
 
         dpy = xdisplay.Display(env["DISPLAY"])
         letters = "abcdefghijklmnoprstuvyz"
-        ours, theirs, after_idle, round_trips = [], [], [], []
+        ours, theirs, after_idle, running, round_trips = [], [], [], [], []
         onsets = []  # (kind, event time, first loud sample)
         granted = []
         for i in range(keys):
             ch = letters[i % len(letters)]
             code = dpy.keysym_to_keycode(XK.string_to_keysym(ch))
-            idle_key = i % 10 == 9
+            kind = {9: "idle", 4: "running"}.get(i % 10, "key")
             if not wait_silence(recorder):
                 log(f"key {i}: no silence before it")
-            if idle_key:
+            if kind == "idle":
                 time.sleep(3.0)  # longer than the program's idle time: its device stops mixing
-            t_key = time.monotonic()
-            xtest.fake_input(dpy, X.KeyPress, code)
-            dpy.sync()
-            round_trips.append((time.monotonic() - t_key) * 1000)
-            time.sleep(0.02)
-            xtest.fake_input(dpy, X.KeyRelease, code)
-            dpy.sync()
+            if kind == "running":
+                # A key just after the previous echo has ended: the device still mixes.
+                press(dpy, xtest, X, code)
+                wait_silence(recorder, span_s=0.1)
+            t_key, round_trip = press(dpy, xtest, X, code)
+            round_trips.append(round_trip)
             onset = find_onset(recorder, t_key)
             if onset is None:
                 log(f"key {i} ({ch}): no echo heard")
             else:
-                onsets.append(("idle" if idle_key else "key", t_key, onset))
+                onsets.append((kind, t_key, onset))
             if i == 5:
                 granted = sink_input_report(env)
             wait_silence(recorder)
@@ -363,10 +375,10 @@ def main():
         for kind, t_event, onset in onsets:
             origin = recorder.origin(t_event) + quantum / RATE
             ms = (origin + onset / RATE - t_event) * 1000
-            {"key": ours, "idle": after_idle, "speechd": theirs}[kind].append(ms)
+            {"key": ours, "idle": after_idle, "running": running, "speechd": theirs}[kind].append(ms)
 
         print(f"keys: {keys}")
-        print(f"keys_heard: {len(ours) + len(after_idle)}")
+        print(f"keys_heard: {len(ours) + len(after_idle) + len(running)}")
         print(f"load_average: {os.getloadavg()[0]:.2f}")
         print(f"desktop_key_to_audible_ms_median: {statistics.median(ours):.2f}")
         print(f"desktop_key_to_audible_ms_p95: {percentile(ours, 0.95):.2f}")
@@ -374,6 +386,9 @@ def main():
         if after_idle:
             print(f"desktop_key_after_idle_ms_median: {statistics.median(after_idle):.2f}")
             print(f"desktop_key_after_idle_ms_max: {max(after_idle):.2f}")
+        if running:
+            print(f"desktop_key_while_mixing_ms_median: {statistics.median(running):.2f}")
+            print(f"desktop_key_while_mixing_ms_max: {max(running):.2f}")
         print(f"speechd_key_to_audible_ms_median: {statistics.median(theirs):.2f}")
         print(f"speechd_key_to_audible_ms_p95: {percentile(theirs, 0.95):.2f}")
         print(f"desktop_vs_speechd_ratio: {statistics.median(ours) / statistics.median(theirs):.3f}")
