@@ -1,6 +1,7 @@
 // How exactly SOUND keeps time: the game's closing sweep (72 notes of 25 ms) and its tie
 // fanfare (8 runs of 13 notes of 15 ms), played through the real PlaySound, sound bank and
-// precise Qt timer on OpenAL's null output. Prints the total time against the nominal one,
+// precise Qt timer on OpenAL's null output with the program's own OpenAL settings (its
+// alsoft.conf: 256-frame mixing periods). Prints the total time against the nominal one,
 // how far each note's length strays, and the processor time spent while waiting. Ratios
 // are the median of the rounds; jitter is over every note of every round.
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runtime/SharedFlags.h"
+#include "bench/BenchStats.h"
 #include "platform/DXSound.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
@@ -33,12 +35,6 @@ struct Result {
     double thread_cpu_s;
     double wall_s;
 };
-
-double CpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 Result Play(const std::vector<Note>& tune) {
     using Clock = std::chrono::steady_clock;
@@ -64,16 +60,13 @@ Result Play(const std::vector<Note>& tune) {
     return r;
 }
 
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The program's own mixing period (its alsoft.conf), not OpenAL's default.
+    setenv("ALSOFT_CONF", KV_BINARY_DIR "/alsoft.conf", 0);
     QApplication app(argc, argv);
 
     TDXSound device;

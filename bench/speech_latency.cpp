@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchStats.h"
 #include "platform/EspeakEngine.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/cp1250.h"
@@ -50,17 +51,6 @@ public:
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
 
 void WaitWhile(const bool& flag) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -8,7 +8,6 @@ Prints `startup_to_window_ms_median: N` and `rss_after_game_mb: N` (and a few mo
 Needs Xvfb, xdotool and python3-xlib.
 """
 import os
-import random
 import shutil
 import statistics
 import subprocess
@@ -18,28 +17,7 @@ import time
 
 from Xlib import X, display as xdisplay
 
-
-def start_xvfb():
-    for _ in range(50):
-        num = random.randint(500, 900)
-        if not os.path.exists(f"/tmp/.X11-unix/X{num}"):
-            break
-    proc = subprocess.Popen(["Xvfb", f":{num}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(200):
-        if os.path.exists(f"/tmp/.X11-unix/X{num}"):
-            break
-        time.sleep(0.02)
-    time.sleep(0.2)
-    return proc, f":{num}"
-
-
-def prepare(build_dir, work):
-    os.makedirs(f"{work}/bin")
-    os.makedirs(f"{work}/run")
-    shutil.copy(f"{build_dir}/interpret", f"{work}/bin/interpret")
-    for name in ("sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"):
-        shutil.copy(f"{build_dir}/{name}", f"{work}/run/{name}")
+from kvbench import prepare, start_xvfb
 
 
 def time_to_first_map(work, env):

@@ -27,6 +27,7 @@ public:
 class Pump : public MessagePump {
 public:
     void processMessages() override {}
+    void waitForEvent(int) override {}
     void waitWhile(const bool& flag) override {
         if (flag) std::abort();  // nothing here could ever end the wait
     }

@@ -58,6 +58,7 @@ TWaveCollectionItem::~TWaveCollectionItem() {
     if (!OpenAlIsOpen()) return;
     if (source_) {
         alSourceStop(source_);
+        OpenAlUnregisterSource(source_);
         alDeleteSources(1, &source_);
     }
     if (buffer_) alDeleteBuffers(1, &buffer_);
@@ -85,6 +86,7 @@ bool TWaveCollectionItem::EnsureSource() {
         return false;
     }
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+    OpenAlRegisterSource(source_);
     // Heard as it is, not placed in space.
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source_, AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -127,6 +129,7 @@ void TWaveCollectionItem::play(bool wait) {
     alSourcei(source_, AL_LOOPING, looped_ ? AL_TRUE : AL_FALSE);
     alSourceRewind(source_);
     alSourcePlay(source_);
+    OpenAlWake();
     if (!wait || looped_) return;
 
     // Blocks without pumping events until the mixer has played the wave to its end. The

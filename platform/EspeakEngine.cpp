@@ -31,9 +31,11 @@ constexpr uint16_t kPitchMin = 0, kPitchMax = 100, kPitchDefault = 50;
 constexpr uint32_t kVolumeDefault = 0xFFFFFFFF;
 constexpr int kEspeakVolumeNormal = 100;  // espeak-ng's 100 is full volume without clipping
 
-// The voices begin with up to 16 ms of near-silence; it is skipped so key echo is quick.
+// The voices begin with up to 16 ms of near-silence, and a stop consonant at the start (the
+// names of c, k, p, t) with some tens of milliseconds of closure silence: skipped, so that
+// key echo is heard at once.
 constexpr int kNearSilence = 128;
-constexpr int kLeadingTrim_ms = 16;
+constexpr int kLeadingTrim_ms = 80;
 // Synthesis runs far ahead of real time; it pauses while this much audio waits in OpenAL.
 constexpr double kQueuedAhead_s = 0.3;
 // While synthesis is ahead it looks again after this long; the end of the audio is watched
@@ -304,6 +306,7 @@ bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
             context.audioFailed = true;
             return false;
         }
+        OpenAlWake();
     }
     if (!context.firstQueued) {
         context.firstQueued = true;
@@ -435,6 +438,7 @@ bool StartEngine() {
     // A plain mono voice at the listener, unaffected by distance.
     alSourcei(engineSource, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(engineSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    OpenAlRegisterSource(engineSource);
     if (QCoreApplication::instance() && !engineReceiver) {
         auto* receiver = new QObject(QCoreApplication::instance());
         QObject::connect(receiver, &QObject::destroyed, [] {
@@ -730,6 +734,7 @@ void ShutdownEspeakEngine() {
     engineThread.join();
     engineRunning = false;
     std::lock_guard lock(engineMutex);
+    OpenAlUnregisterSource(engineSource);
     alDeleteSources(1, &engineSource);
     engineSource = 0;
     if (!engineBuffers.empty())

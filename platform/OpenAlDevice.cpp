@@ -1,9 +1,20 @@
 #include "platform/OpenAlDevice.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The shared device and its one context; both null while closed.
 ALCdevice* openAlDevice = nullptr;
@@ -14,6 +25,76 @@ constexpr ALCint kOutputRate_hz = 44100;
 // OpenAL Soft 1.19 takes the period from its configuration instead (period_size, see the
 // alsoft.conf that ships beside the executable); later versions honour the attribute.
 constexpr ALCint kRefresh_hz = 172;
+// OpenAL Soft's output limiter runs a logarithm and an exponential for every output sample,
+// silent or not: two thirds of the mixer's time. Without it a sum beyond full scale clips,
+// as it does on a sound card mixing in hardware.
+constexpr ALCint kOutputLimiter = ALC_FALSE;
+constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
+                                  ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
+// While sound plays, the idle watch looks whether it still does at least this often, and
+// four times within the idle time, so that the pause comes no sooner than three quarters of
+// the idle time after the sound has ended (the server has played what was mixed by then).
+constexpr auto kPlayingCheck = std::chrono::milliseconds(250);
+
+// The idle watch: a thread that pauses the device once no registered source has played
+// for idleTime, and sleeps while it is paused. Everything here is guarded by idleMutex.
+std::mutex idleMutex;
+std::condition_variable idleChanged;
+std::thread idleThread;
+bool idleQuit = false;
+bool idlePaused = false;
+// A short while: longer than the rests between a tune's notes and the pauses of speech
+// between its queued buffers, shorter than a slow typist's pause between keys.
+constexpr std::chrono::milliseconds kIdleTime{300};
+std::chrono::milliseconds idleTime = kIdleTime;
+Clock::time_point idleLastActive;
+std::vector<ALuint> idleSources;
+bool idleExitHook = false;  // the watch is stopped at exit when nobody closed the device
+
+bool AnySourcePlayingLocked() {
+    return std::any_of(idleSources.begin(), idleSources.end(), [](ALuint source) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    });
+}
+
+void IdleWatch() {
+    std::unique_lock lock(idleMutex);
+    while (!idleQuit) {
+        if (idlePaused) {
+            idleChanged.wait(lock);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (AnySourcePlayingLocked()) idleLastActive = now;
+        const Clock::time_point due = idleLastActive + idleTime;
+        if (now < due) {
+            idleChanged.wait_until(lock, std::min(due, now + std::min<Clock::duration>(kPlayingCheck, idleTime / 4)));
+            continue;
+        }
+        // A sound server keeps what was mixed ahead (silence by now) in its stream, and a
+        // paused stream would play that first when it resumes. Reset here, where nobody
+        // waits, gives a fresh, empty stream: the first sound after the pause starts at once.
+        alcDevicePauseSOFT(openAlDevice);
+        alcResetDeviceSOFT(openAlDevice, kAttributes);
+        idlePaused = true;
+    }
+}
+
+void StopIdleWatch() {
+    if (!idleThread.joinable()) return;
+    {
+        std::lock_guard lock(idleMutex);
+        idleQuit = true;
+    }
+    idleChanged.notify_all();
+    idleThread.join();
+    std::lock_guard lock(idleMutex);
+    idleQuit = false;
+    idlePaused = false;
+    idleTime = kIdleTime;
+}
 
 }  // namespace
 
@@ -23,14 +104,24 @@ bool OpenAlOpen() {
         openAlDevice = alcOpenDevice(nullptr);
         if (!openAlDevice) return false;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz, 0};
-    openAlContext = alcCreateContext(openAlDevice, attributes);
+    openAlContext = alcCreateContext(openAlDevice, kAttributes);
     if (!openAlContext || !alcMakeContextCurrent(openAlContext)) {
         if (openAlContext) alcDestroyContext(openAlContext);
         openAlContext = nullptr;
         alcCloseDevice(openAlDevice);
         openAlDevice = nullptr;
         return false;
+    }
+    if (alcIsExtensionPresent(openAlDevice, "ALC_SOFT_pause_device")) {
+        {
+            std::lock_guard lock(idleMutex);
+            idleLastActive = Clock::now();
+        }
+        idleThread = std::thread(IdleWatch);
+        if (!idleExitHook) {
+            idleExitHook = true;
+            std::atexit(StopIdleWatch);
+        }
     }
     return true;
 }
@@ -45,6 +136,11 @@ int OpenAlOutputRate() {
 }
 
 void OpenAlClose() {
+    StopIdleWatch();
+    {
+        std::lock_guard lock(idleMutex);
+        idleSources.clear();  // they go with the context
+    }
     if (openAlContext) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(openAlContext);
@@ -54,4 +150,38 @@ void OpenAlClose() {
         alcCloseDevice(openAlDevice);
         openAlDevice = nullptr;
     }
+}
+
+void OpenAlRegisterSource(uint32_t source) {
+    std::lock_guard lock(idleMutex);
+    idleSources.push_back(source);
+}
+
+void OpenAlUnregisterSource(uint32_t source) {
+    std::lock_guard lock(idleMutex);
+    std::erase(idleSources, source);
+}
+
+void OpenAlWake() {
+    {
+        std::lock_guard lock(idleMutex);
+        idleLastActive = Clock::now();
+        if (!idlePaused) return;
+        alcDeviceResumeSOFT(openAlDevice);
+        idlePaused = false;
+    }
+    idleChanged.notify_all();
+}
+
+void OpenAlSetIdleTime(std::chrono::milliseconds idle) {
+    {
+        std::lock_guard lock(idleMutex);
+        idleTime = idle;
+    }
+    idleChanged.notify_all();
+}
+
+bool OpenAlIsMixing() {
+    std::lock_guard lock(idleMutex);
+    return openAlContext && !idlePaused;
 }

@@ -2,6 +2,13 @@
 // The one OpenAL device and context that the sound bank and the speech engine share.
 // Opened with a short mixing period (256 frames, two periods) so that key echo is heard
 // quickly. ALSOFT_DRIVERS and ALSOFT_CONF choose the back end (null or wave file in tests).
+//
+// A device that mixes silence keeps a processor busy for ever, so once none of the
+// registered sources has played for a short while the device stops mixing; OpenAlWake,
+// called before a source is started, lets it mix again before that source's first sample.
+
+#include <chrono>
+#include <cstdint>
 
 // Opens the default device and makes its context current; true when it is (or already
 // was) open. Safe to call again.
@@ -11,3 +18,17 @@ bool OpenAlIsOpen();
 int OpenAlOutputRate();
 // Releases the context and the device; every source and buffer must be gone first.
 void OpenAlClose();
+
+// Sources whose playing keeps the device mixing. A source is unregistered before it is
+// deleted. Any thread.
+void OpenAlRegisterSource(uint32_t source);
+void OpenAlUnregisterSource(uint32_t source);
+// Call right after alSourcePlay: a paused device mixes again, and stays awake for at least
+// the idle time from now. After the play, not before, so that the device's first mix
+// already holds the new sound instead of a period of silence ahead of it. Any thread.
+void OpenAlWake();
+// How long the device mixes on after its sources fall silent (0.3 s unless set), until the
+// device is closed. Tests shorten it.
+void OpenAlSetIdleTime(std::chrono::milliseconds idle);
+// False while the device is paused for want of sound.
+bool OpenAlIsMixing();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "platform/QtKeyOrder.h"
 
@@ -16,4 +17,14 @@ void QtPump::waitWhile(const bool& flag) {
     processMessages();
     // Blocks until the next event instead of spinning; the flag is read after every event.
     while (flag) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtPump::waitForEvent(int maxWait_ms) {
+    EventWaitScope wait;
+    // The timer's own event ends the wait when nothing else comes first.
+    QTimer limit;
+    limit.setTimerType(Qt::PreciseTimer);
+    limit.setSingleShot(true);
+    limit.start(maxWait_ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

@@ -7,4 +7,5 @@ class QtPump : public MessagePump {
 public:
     void processMessages() override;
     void waitWhile(const bool& flag) override;
+    void waitForEvent(int maxWait_ms) override;
 };

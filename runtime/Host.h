@@ -30,6 +30,9 @@ public:
     // One pass, then further passes while `flag` is true; a pass that finds the queue empty
     // blocks until the next event arrives, so a wait costs no processor time.
     virtual void waitWhile(const bool& flag) = 0;
+    // Blocks until the next event arrives and handles it, or until maxWait_ms have passed
+    // with none: a poll that finds nothing waits a little instead of spinning.
+    virtual void waitForEvent(int maxWait_ms) = 0;
 };
 
 // The main window's `Timer`, which ends a SOUND wait.

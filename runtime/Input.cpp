@@ -15,6 +15,7 @@ std::string keyChar;
 namespace {
 
 constexpr int kModalOk = 1;
+constexpr int kKeyPollWait_ms = 5;
 constexpr int kEnterDataText = 23;
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -32,6 +33,9 @@ std::string Trim(const std::string& text) {
 
 void InKey(std::string& variable) {
     runtimeHost.pump->processMessages();  // key events already queued come first
+    // A program polls for keys in a loop; without a key it waits a moment for one, so the
+    // loop does not keep a processor busy, and a key arriving meanwhile is taken at once.
+    if (pendingKey.empty()) runtimeHost.pump->waitForEvent(kKeyPollWait_ms);
     variable = pendingKey;
     pendingKey.clear();
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the program and its tests need (Debian 12).
+# Installs the Debian packages that the build, the program, its tests and its benchmarks need
+# (Debian 12).
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config ccache
@@ -12,6 +13,8 @@ PACKAGES=(
   xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   liblouis-data
+  # the desktop sound-server benchmark (bench/desktop_latency.py), not the tests
+  pipewire pipewire-pulse wireplumber pulseaudio-utils python3-speechd
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

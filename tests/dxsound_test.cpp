@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/KvError.h"
@@ -163,6 +165,34 @@ TEST_F(DXSoundTest, WaitingPlayReturnsWhenTheWaveHasEnded) {
         item.play(true);
         EXPECT_FALSE(item.Playing()) << name;
     }
+}
+
+// Silence for the idle time stops the mixing; a wave played then is mixed again and plays
+// to its end, and a sounding looped wave keeps the device mixing.
+TEST_F(DXSoundTest, DeviceStopsMixingWhileSilentAndPlaysTheNextWaveToItsEnd) {
+    auto until = [](auto condition) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return condition();
+    };
+    OpenAlSetIdleTime(std::chrono::milliseconds(50));
+    ASSERT_TRUE(until([] { return !OpenAlIsMixing(); }));
+    TWaveCollectionItem& beep = waveList.Items.Find("beep");
+    beep.play(true);  // returns once the mixer has played it to its end
+    EXPECT_FALSE(beep.Playing());
+
+    ASSERT_TRUE(until([] { return !OpenAlIsMixing(); }));
+    TWaveCollectionItem& tone = waveList.Items.Find("snd10");
+    tone.setLooped(true);
+    tone.play(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(OpenAlIsMixing());
+    ALint played = 0;
+    alGetSourcei(tone.Source(), AL_SAMPLE_OFFSET, &played);
+    EXPECT_GT(played, 0);
+    tone.stop();
+    EXPECT_TRUE(until([] { return !OpenAlIsMixing(); }));
 }
 
 namespace {

@@ -220,6 +220,18 @@ TEST_F(EspeakEngineTest, AudioStartsBeforeTextDataReturnsAndStopsWhenTheAudioHas
     EXPECT_LT(spoken_s, 1.5 * audio_s + 0.2);
 }
 
+TEST_F(EspeakEngineTest, TextAfterTheDeviceStoppedMixingIsPlayedToItsEnd) {
+    Connect();
+    const double audio_s = AudioSeconds(kSlovakText, 175);
+    OpenAlSetIdleTime(std::chrono::milliseconds(50));
+    for (int look = 0; look < 500 && OpenAlIsMixing(); ++look) PumpFor(std::chrono::milliseconds(10));
+    ASSERT_FALSE(OpenAlIsMixing());
+    const double spoken_s = SpokenSeconds(kSlovakText);
+    EXPECT_EQ("+-", sink->events);
+    EXPECT_GT(spoken_s, 0.7 * audio_s);
+    EXPECT_LT(spoken_s, 1.5 * audio_s + 0.2);
+}
+
 TEST_F(EspeakEngineTest, TextGivenWhileSpeakingFollowsInTheSameAudio) {
     Connect();
     const std::string second = Utf8ToCp1250("Druhá veta.");

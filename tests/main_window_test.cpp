@@ -7,13 +7,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
@@ -352,6 +356,32 @@ TEST_P(MainWindowKeys, DeliverWhatInKeySees) {
             QTest::keyRelease(window->printmemo, step.key, step.modifiers);
     }
     EXPECT_EQ(pendingKey, GetParam().pendingKey);
+}
+
+// A program polling for keys with nothing else to do waits in the event loop between polls
+// instead of spinning, and a key typed meanwhile ends the poll that was waiting.
+TEST_F(MainWindowTest, KeyPollingWaitsForTheNextKeyInsteadOfSpinning) {
+    copyAllData();
+    create();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* memo = window->printmemo;
+    QInputDevice::primaryKeyboard();  // made here: key events made on another thread use it
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"));
+    });
+    std::string answer;
+    int polls = 0;
+    while (answer.empty() && polls < 1000000) {
+        InKey(answer);
+        ++polls;
+    }
+    typist.join();
+    EXPECT_EQ(answer, "a");
+    // 200 ms of polls that each wait a few milliseconds; a spinning loop makes thousands.
+    EXPECT_LT(polls, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +93,8 @@ TEST(SoundRecording, IntroTunePlaysItsNotesForTheirDurations) {
 
     TDXSound device;
     device.Initialize();
+    // Resetting the device, as a pause does, would start the wave file over.
+    OpenAlSetIdleTime(std::chrono::minutes(1));
     auto waveList = std::make_unique<TDXWaveList>();
     waveList->SetDXSound(&device);
     waveList->Items.LoadFromFile(KV_SOURCE_DIR "/data/sounds.dat");

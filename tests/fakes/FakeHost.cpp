@@ -24,6 +24,14 @@ void FakePump::processMessages() {
     }
 }
 
+void FakePump::waitForEvent(int maxWait_ms) {
+    eventWaits_ms.push_back(maxWait_ms);
+    if (events.empty()) return;
+    auto event = std::move(events.front());
+    events.pop_front();
+    event();
+}
+
 void FakePump::waitWhile(const bool& flag) {
     processMessages();
     while (flag) {

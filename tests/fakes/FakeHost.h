@@ -38,8 +38,11 @@ public:
     // something (delivered a notification, fired the timer...).
     std::vector<std::function<bool()>> idleHandlers;
     int passes = 0;
+    std::vector<int> eventWaits_ms;  // the limit of every waitForEvent
     void processMessages() override;
     void waitWhile(const bool& flag) override;
+    // Delivers the next queued event, if any, as one arriving during the wait.
+    void waitForEvent(int maxWait_ms) override;
 };
 
 class FakeTimer : public SoundTimer {

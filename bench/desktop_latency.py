@@ -1,0 +1,421 @@
+#!/usr/bin/python3
+"""Key to audible on the desktop's own sound server: the real program, under Xvfb, playing
+through OpenAL's normal back end (its PulseAudio client) to a private, headless PipeWire with
+pipewire-pulse and wireplumber, against speech-dispatcher's espeak-ng module speaking the same
+characters to the same sink, as a screen reader speaks typed characters.
+
+    bench/desktop_latency.py BUILD_DIR [KEYS]
+
+Method. The program is started with its shipped files only (no user settings; ALSOFT_LOGLEVEL=3
+only so that OpenAL Soft logs the buffer the server granted), the game is started and its
+input dialog opened. A recorder (parec, mono 48 kHz, asking for
+2 ms of latency) reads the sink's monitor. For every key (at least 100, letters a-z):
+ - the bench waits for 250 ms of silence at the monitor, then sends the key press through
+   XTEST (python-xlib, the mechanism xdotool uses) and syncs with the X server; the key's time
+   is taken just before the request (the sync round trip is reported as its error);
+ - the first sample whose magnitude passes 1.5% of full scale after that time is the echo's
+   first audible sample; from the key's time to that sample is one key-to-audible figure;
+ - after silence again, the same character is sent to speech-dispatcher (CHAR, as a screen
+   reader does on key echo), timed from just before the request (the screen reader's own way
+   from the key to that request is not counted: in its favour).
+Keys come one at a time, each after both voices have fallen silent, as a slow typist's keys
+come: the program's device has mostly stopped mixing by then (it does after 0.3 s without
+sound) and starts a fresh stream. Every tenth key comes after 3 s of silence, and every tenth
+other one 0.1 s after the echo of a key before it has ended, while the device still mixes, with
+the server's stream buffer (tlength, printed at the end) full ahead of it: each reported on
+its own, not in the main figures.
+
+Recording clock against the key clock. Both key times and the arrival of each chunk the
+recorder delivers are read from CLOCK_MONOTONIC in this process. A sample's time is
+t(n) = min_i(arrival_i - end_i / rate) + n / rate + quantum, the minimum over the chunks that
+arrived from 0.5 s before to 1.5 s after the key: the earliest-arriving chunk pins the sample clock to the
+monotonic clock (a chunk leaves the server when its graph cycle runs;
+the quantum puts each sample where a sound card with no buffering of its own would play it).
+The bench prints the sample clock's drift against CLOCK_MONOTONIC over the run (a least-
+squares fit of arrival against sample count), the spread of the chunk arrivals above that
+earliest one, the quantum the server ran at and the XTEST round trip: together the error of
+each figure. A real sound card adds its own buffer to both programs alike.
+"""
+import array
+import bisect
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from kvbench import prepare, start_xvfb, xdotool
+
+RATE = 48000
+THRESHOLD = int(0.015 * 32768)
+SILENCE_S = 0.25
+SETTLE_S = 2.0
+# The arrivals that pin the sample clock for an event: mostly those after it, which carry
+# the event's own sound, so that a gap or burst in the recording elsewhere cannot shift it.
+WINDOW_BEFORE_S, WINDOW_AFTER_S = 0.5, 1.5
+
+
+def log(message):
+    print(f"# {message}", file=sys.stderr, flush=True)
+
+
+class Recorder:
+    """The sink's monitor, with the arrival time of every chunk."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen(
+            ["parec", "--device=auto_null.monitor", "--format=s16le", f"--rate={RATE}", "--channels=1",
+             "--latency-msec=2", "--raw"], stdout=subprocess.PIPE, env=env)
+        self.samples = array.array("h")
+        self.arrivals = []  # (monotonic time, samples received so far)
+        self.lock = threading.Lock()
+        self.pending = b""
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        fd = self.proc.stdout.fileno()
+        while True:
+            data = os.read(fd, 65536)
+            now = time.monotonic()
+            if not data:
+                return
+            data = self.pending + data
+            whole = len(data) // 2 * 2
+            self.pending = data[whole:]
+            chunk = array.array("h")
+            chunk.frombytes(data[:whole])
+            with self.lock:
+                self.samples.extend(chunk)
+                self.arrivals.append((now, len(self.samples)))
+
+    def steady_points(self):
+        """Arrivals after the first seconds (the monitor hands over a backlog on connecting)."""
+        with self.lock:
+            points = list(self.arrivals)
+        return [p for p in points if p[0] >= points[0][0] + SETTLE_S] or points
+
+    def origin(self, around=None):
+        """CLOCK_MONOTONIC time of sample 0 (before the quantum shift), from the earliest
+        arrivals within a few seconds of `around` (all steady ones when None)."""
+        points = self.steady_points()
+        if around is not None:
+            times = [t for t, _ in points]
+            near = points[bisect.bisect_left(times, around - WINDOW_BEFORE_S):bisect.bisect_right(times, around + WINDOW_AFTER_S)]
+            points = near or points
+        return min(t - n / RATE for t, n in points)
+
+    def count(self):
+        with self.lock:
+            return len(self.samples)
+
+    def first_loud(self, start, end):
+        with self.lock:
+            for i in range(max(start, 0), min(end, len(self.samples))):
+                if abs(self.samples[i]) > THRESHOLD:
+                    return i
+        return None
+
+    def quiet_since(self, span):
+        with self.lock:
+            tail = self.samples[-span:] if len(self.samples) >= span else None
+        return tail is not None and max(abs(v) for v in tail) <= THRESHOLD
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+    def clock_check(self):
+        """Drift of the sample clock in ppm, and how far chunk arrivals lie above the earliest
+        ones near them (ms, p50 and p95)."""
+        points = self.steady_points()
+        t0, n0 = points[0]
+        xs = [n - n0 for _, n in points]
+        ys = [t - t0 for t, _ in points]
+        mx, my = statistics.fmean(xs), statistics.fmean(ys)
+        slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+        drift_ppm = (slope * RATE - 1.0) * 1e6
+        spread = []
+        times = [t for t, _ in points]
+        for t, n in points[:: max(1, len(points) // 2000)]:
+            near = points[bisect.bisect_left(times, t - WINDOW_BEFORE_S):bisect.bisect_right(times, t + WINDOW_AFTER_S)]
+            spread.append((t - n / RATE - min(u - m / RATE for u, m in near)) * 1000)
+        spread.sort()
+        return drift_ppm, spread[len(spread) // 2], spread[int(len(spread) * 0.95)]
+
+
+def stop_group(proc):
+    """Ends a process started in a session of its own, with whatever it started."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(5)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def wait_for(predicate, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(step)
+    return False
+
+
+def start_sound_server(env, procs):
+    for name in ("pipewire", "wireplumber", "pipewire-pulse"):
+        procs.append(subprocess.Popen([name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      start_new_session=True))
+        time.sleep(0.3)
+    ok = wait_for(lambda: "auto_null" in subprocess.run(["pactl", "list", "short", "sinks"], env=env,
+                                                         capture_output=True, text=True).stdout, 20, 0.2)
+    if not ok:
+        sys.exit("desktop_latency: the private PipeWire server did not come up with its auto_null sink")
+    subprocess.run(["pactl", "set-default-sink", "auto_null"], env=env)
+
+
+def start_speechd(work, env, procs):
+    conf = f"{work}/speechd"
+    shutil.copytree("/etc/speech-dispatcher", conf)
+    sock = f"{work}/speechd.sock"
+    procs.append(subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", conf, "-S", sock, "-L",
+                                   f"{work}/speechd.log"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True))
+    if not wait_for(lambda: os.path.exists(sock), 10):
+        sys.exit("desktop_latency: speech-dispatcher did not start")
+    import speechd
+    client = speechd.SSIPClient("kvbench", address=f"unix_socket:{sock}")
+    client.set_output_module("espeak-ng")
+    client.set_language("sk")
+    client.set_punctuation(speechd.PunctuationMode.NONE)
+    return client
+
+
+def open_input_dialog(env):
+    main = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^interpret - ")
+    if not main:
+        sys.exit("desktop_latency: no main window")
+    xdotool(env, "windowfocus", "--sync", main[0])
+    xdotool(env, "key", "ctrl+s")
+    # Space until the game leaves its title; then wait for the question.
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline:
+        dialog = xdotool(env, "search", "--onlyvisible", "--name", "^Vlo")
+        if dialog:
+            time.sleep(0.5)
+            xdotool(env, "windowfocus", "--sync", dialog[0])
+            return dialog[0]
+        xdotool(env, "key", "--window", main[0], "space")
+        time.sleep(2)
+    sys.exit("desktop_latency: the input dialog never opened")
+
+
+def sink_input_report(env):
+    """The latency each stream asked the graph for (node.latency, pactl's view)."""
+    out = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True, text=True).stdout
+    report = []
+    for block in out.split("Sink Input #")[1:]:
+        name = re.search(r'application\.name = "([^"]*)"', block)
+        latency = re.search(r'node\.latency = "([^"]*)"', block)
+        report.append(f"{name.group(1) if name else '?'}: node.latency {latency.group(1) if latency else '?'}")
+    return report
+
+
+def granted_buffer(log_path):
+    """The program's stream buffer as the server granted it, from OpenAL Soft's own log
+    (ALSOFT_LOGLEVEL only adds lines to stderr): minreq and tlength in frames of 8 bytes
+    (stereo float) at 44100 Hz."""
+    with open(log_path, errors="replace") as f:
+        grants = re.findall(r"minreq=(\d+), tlength=(\d+), prebuf=(\d+)", f.read())
+    if not grants:
+        return "not logged"
+    minreq, tlength, prebuf = (int(v) // 8 for v in grants[-1])
+    return (f"minreq {minreq} frames ({minreq / 44.1:.1f} ms), tlength {tlength} frames "
+            f"({tlength / 44.1:.1f} ms), prebuf {prebuf}")
+
+
+def measured_quantum(recorder):
+    """The graph's quantum in frames: the monitor hands over one quantum per graph cycle, so
+    the median size of the bursts that arrive together (reads less than 1 ms apart)."""
+    with recorder.lock:
+        points = list(recorder.arrivals)
+    bursts, last_t, last_n, size = [], None, 0, 0
+    for t, n in points:
+        if last_t is not None and t - last_t > 0.001:
+            bursts.append(size)
+            size = 0
+        size += n - last_n
+        last_t, last_n = t, n
+    bursts = sorted(b for b in bursts[1:] if b > 0)
+    return bursts[len(bursts) // 2] if bursts else 0
+
+
+def find_onset(recorder, event_time, timeout=1.5):
+    """Index of the first loud sample after event_time, or None. Silence before the event
+    is made sure of, so looking from a little early finds the same sample."""
+    start = int((event_time - recorder.origin(event_time)) * RATE) - RATE // 100
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = recorder.first_loud(start, recorder.count())
+        if found is not None:
+            return found
+        time.sleep(0.005)
+    return None
+
+
+def wait_silence(recorder, timeout=5, span_s=SILENCE_S):
+    return wait_for(lambda: recorder.quiet_since(int(span_s * RATE)), timeout, 0.02)
+
+
+def press(dpy, xtest, X, code):
+    """Sends one key through XTEST; its monotonic time and the round trip in ms."""
+    t_key = time.monotonic()
+    xtest.fake_input(dpy, X.KeyPress, code)
+    dpy.sync()
+    round_trip = (time.monotonic() - t_key) * 1000
+    time.sleep(0.02)
+    xtest.fake_input(dpy, X.KeyRelease, code)
+    dpy.sync()
+    return t_key, round_trip
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(p * len(values)))]
+
+
+def main():
+    build = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
+    if not build:
+        sys.exit(__doc__)
+    keys = int(sys.argv[2]) if len(sys.argv) > 2 else 120
+    if os.environ.get("KV_DESKTOP_BENCH_SESSION") != "1":
+        env = dict(os.environ, KV_DESKTOP_BENCH_SESSION="1")
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
+                                        *sys.argv[1:]], env)
+
+    from Xlib import X, XK, display as xdisplay
+    from Xlib.ext import xtest
+
+    work = tempfile.mkdtemp(prefix="kv_desktop_")
+    procs = []
+    app = None
+    recorder = None
+    try:
+        env = dict(os.environ)
+        for var in ("ALSOFT_DRIVERS", "ALSOFT_CONF", "PULSE_SERVER", "QT_QPA_PLATFORM"):
+            env.pop(var, None)
+        env["HOME"] = f"{work}/home"
+        env["XDG_RUNTIME_DIR"] = f"{work}/xdg"
+        env["XDG_CONFIG_HOME"] = f"{work}/home/.config"
+        env["XDG_STATE_HOME"] = f"{work}/home/.local/state"
+        os.makedirs(env["HOME"])
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        os.environ.update(env)
+
+        start_sound_server(env, procs)
+        xvfb, env["DISPLAY"] = start_xvfb()
+        procs.append(xvfb)
+        recorder = Recorder(env)
+        client = start_speechd(work, env, procs)
+
+        prepare(build, work)
+        app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=dict(env, ALSOFT_LOGLEVEL="3"),
+                               stdout=open(f"{work}/app.log", "w"), stderr=subprocess.STDOUT)
+        open_input_dialog(env)
+        wait_silence(recorder, 30)
+
+        dpy = xdisplay.Display(env["DISPLAY"])
+        letters = "abcdefghijklmnoprstuvyz"
+        ours, theirs, after_idle, running, round_trips = [], [], [], [], []
+        onsets = []  # (kind, event time, first loud sample)
+        granted = []
+        for i in range(keys):
+            ch = letters[i % len(letters)]
+            code = dpy.keysym_to_keycode(XK.string_to_keysym(ch))
+            kind = {9: "idle", 4: "running"}.get(i % 10, "key")
+            if not wait_silence(recorder):
+                log(f"key {i}: no silence before it")
+            if kind == "idle":
+                time.sleep(3.0)  # longer than the program's idle time: its device stops mixing
+            if kind == "running":
+                # A key just after the previous echo has ended: the device still mixes.
+                press(dpy, xtest, X, code)
+                wait_silence(recorder, span_s=0.1)
+            t_key, round_trip = press(dpy, xtest, X, code)
+            round_trips.append(round_trip)
+            onset = find_onset(recorder, t_key)
+            if onset is None:
+                log(f"key {i} ({ch}): no echo heard")
+            else:
+                onsets.append((kind, t_key, onset))
+            if i == 5:
+                granted = sink_input_report(env)
+            wait_silence(recorder)
+            t_say = time.monotonic()
+            client.char(ch)
+            onset = find_onset(recorder, t_say, 3.0)
+            if onset is None:
+                log(f"speech-dispatcher {i} ({ch}): nothing heard")
+            else:
+                onsets.append(("speechd", t_say, onset))
+        wait_silence(recorder)
+        drift_ppm, spread_p50, spread_p95 = recorder.clock_check()
+        quantum = measured_quantum(recorder)
+        for kind, t_event, onset in onsets:
+            origin = recorder.origin(t_event) + quantum / RATE
+            ms = (origin + onset / RATE - t_event) * 1000
+            {"key": ours, "idle": after_idle, "running": running, "speechd": theirs}[kind].append(ms)
+
+        print(f"keys: {keys}")
+        print(f"keys_heard: {len(ours) + len(after_idle) + len(running)}")
+        print(f"load_average: {os.getloadavg()[0]:.2f}")
+        print(f"desktop_key_to_audible_ms_median: {statistics.median(ours):.2f}")
+        print(f"desktop_key_to_audible_ms_p95: {percentile(ours, 0.95):.2f}")
+        print(f"desktop_key_to_audible_ms_min: {min(ours):.2f}")
+        if after_idle:
+            print(f"desktop_key_after_idle_ms_median: {statistics.median(after_idle):.2f}")
+            print(f"desktop_key_after_idle_ms_max: {max(after_idle):.2f}")
+        if running:
+            print(f"desktop_key_while_mixing_ms_median: {statistics.median(running):.2f}")
+            print(f"desktop_key_while_mixing_ms_max: {max(running):.2f}")
+        print(f"speechd_key_to_audible_ms_median: {statistics.median(theirs):.2f}")
+        print(f"speechd_key_to_audible_ms_p95: {percentile(theirs, 0.95):.2f}")
+        print(f"desktop_vs_speechd_ratio: {statistics.median(ours) / statistics.median(theirs):.3f}")
+        print(f"server_quantum_frames: {quantum}")
+        print(f"recording_clock_drift_ppm: {drift_ppm:.1f}")
+        print(f"recording_arrival_spread_ms_p50: {spread_p50:.2f}")
+        print(f"recording_arrival_spread_ms_p95: {spread_p95:.2f}")
+        print(f"xtest_round_trip_ms_median: {statistics.median(round_trips):.3f}")
+        log("ours in key order: " + " ".join(f"{v:.1f}" for v in ours))
+        log("theirs in key order: " + " ".join(f"{v:.1f}" for v in theirs))
+        for line in granted:
+            print(f"# stream: {line}")
+        print(f"# granted to the program's stream: {granted_buffer(f'{work}/app.log')}")
+        client.close()
+    finally:
+        if app:
+            app.kill()
+            app.wait()
+        if recorder:
+            recorder.stop()
+        for proc in reversed(procs):
+            stop_group(proc)
+        if os.environ.get("KEEP_WORK"):
+            log(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
