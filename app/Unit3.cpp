@@ -13,7 +13,7 @@
 #include "runtime/SharedFlags.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/Host.h"
 
 namespace {

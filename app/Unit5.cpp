@@ -15,7 +15,7 @@
 #include "runtime/KvError.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 #include "speech/VoiceSelection.h"

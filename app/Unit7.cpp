@@ -12,7 +12,7 @@
 #include "runtime/ResourceLocalizer.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 namespace {
 constexpr int kTextProductName = 1;

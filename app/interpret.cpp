@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     runtimeHost.pump = &pump;
     runtimeHost.clock = &clock;
     runtimeHost.shell = &shell;
+    runtimeHost.speech = &speechOutputPort;
 
     InstallEspeakEngine();
     InstallSpeechdVoice();

@@ -25,7 +25,7 @@
 #include "bench/BenchStats.h"
 #include "platform/EspeakEngine.h"
 #include "platform/OpenAlDevice.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "platform/sapi4.h"
 
 namespace {

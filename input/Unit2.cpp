@@ -17,7 +17,7 @@
 #include "platform/QtKeys.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "review/VirtualScreen.h"
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"

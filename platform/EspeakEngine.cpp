@@ -22,7 +22,7 @@
 
 #include "runtime/SharedFlags.h"
 #include "platform/OpenAlDevice.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 namespace {
 

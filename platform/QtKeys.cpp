@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/KeyTable.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 namespace {
 

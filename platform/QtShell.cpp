@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/QtKeyOrder.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 void QtShell::showMessage(const std::string& text) {
     QWidget* owner = QApplication::activeWindow();

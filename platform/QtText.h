@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 inline QString ToQt(const std::string& cp1250) { return QString::fromStdString(Cp1250ToUtf8(cp1250)); }
 inline std::string FromQt(const QString& text) { return Utf8ToCp1250(text.toStdString()); }

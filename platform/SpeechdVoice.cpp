@@ -28,7 +28,7 @@
 #include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/PostedCalls.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 int speechdRetryAfter_ms = kSpeechdRetry_ms;
 

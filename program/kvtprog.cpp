@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
 
 IntStack gosubStack = nullptr;

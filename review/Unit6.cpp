@@ -16,7 +16,7 @@
 #include "runtime/KvError.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "review/VirtualScreen.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"

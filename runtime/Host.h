@@ -98,6 +98,14 @@ public:
     [[noreturn]] virtual void endProcess() = 0;
 };
 
+// The speech output, as PRINT speaks what it writes: the text is spoken and the call returns
+// when it has been said (or cut short by a key).
+class SpeechPort {
+public:
+    virtual ~SpeechPort() = default;
+    virtual void speakWait(const std::string& text) = 0;
+};
+
 struct RuntimeHost {
     ScreenMemo* screen = nullptr;
     MessagePump* pump = nullptr;
@@ -106,6 +114,7 @@ struct RuntimeHost {
     InputDialogPort* inputDialog = nullptr;
     Clock* clock = nullptr;
     Shell* shell = nullptr;
+    SpeechPort* speech = nullptr;  // null: PRINT is silent
 };
 
 extern RuntimeHost runtimeHost;

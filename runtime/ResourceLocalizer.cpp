@@ -5,7 +5,7 @@
 #include <map>
 
 #include "runtime/SharedFlags.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 namespace {
 struct TextEntry {

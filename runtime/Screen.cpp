@@ -10,7 +10,6 @@
 #include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
-#include "speech/SpeechOutput.h"
 
 // ---- module state ----
 namespace {
@@ -22,6 +21,10 @@ uint8_t printMode = 0;
 char decimalSeparator = '.';
 
 namespace {
+
+void Say(const std::string& text) {
+    if (runtimeHost.speech) runtimeHost.speech->speakWait(text);
+}
 
 constexpr int kLastLine = kScreenLines - 1;
 constexpr int kTabWidth = 8;
@@ -133,10 +136,10 @@ void PrintText(const std::string& text, uint8_t mode) {
             runtimeHost.clock->sleep(kPausePerMark_ms);
             ++start;
         }
-        SpeakWait(text.substr(start));
+        Say(text.substr(start));
         return;
     }
-    SpeakWait(text);
+    Say(text);
 }
 
 std::string FormatNumber(double value) {
@@ -187,5 +190,5 @@ void PrintNumber(uint8_t mode, double value) {
     const std::string text = FormatNumber(value);
     printMode = mode;
     ScreenWrite(text);
-    if (!text.empty()) SpeakWait(text);
+    if (!text.empty()) Say(text);
 }

@@ -10,6 +10,7 @@
 #include "speech/VoiceSelection.h"
 
 std::shared_ptr<ITTSNotifySink> notifySink;
+SpeechOutputPort speechOutputPort;
 std::unique_ptr<TSpVoice> voice5;
 
 namespace {

@@ -7,12 +7,20 @@
 #include <string>
 
 #include "platform/sapi4.h"
+#include "runtime/Host.h"
 #include "platform/spvoice.h"
 
 void Speak(const std::string& text);
 void SpeakWait(const std::string& text);
 void SpeakKey(const std::string& text);
 void StopSpeech();
+
+// SpeakWait as the runtime's speech port; the program puts it in `runtimeHost.speech`.
+class SpeechOutputPort : public SpeechPort {
+public:
+    void speakWait(const std::string& text) override { SpeakWait(text); }
+};
+extern SpeechOutputPort speechOutputPort;
 
 // The notification sink: AudioStart raises `sapi4Speaking`, AudioStop lowers it.
 class TTTSNotifySink : public ITTSNotifySink {

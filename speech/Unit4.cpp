@@ -16,7 +16,7 @@
 #include "app/Unit1.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"

@@ -19,7 +19,7 @@
 #include "runtime/SharedFlags.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "speech/TTSVar.h"
 
 namespace {

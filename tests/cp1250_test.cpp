@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 TEST(Cp1250, RoundTripsCzechAndSlovakLetters) {
     const std::string utf8 = "Čeština Slovenčina ďťňľĺŕô §";

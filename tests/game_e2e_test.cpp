@@ -24,7 +24,7 @@
 #include "app/Unit1.h"
 #include "input/Unit2.h"
 #include "platform/KeyTable.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/SharedFlags.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "program/kvtprog.h"
 #include "runtime/kvtcommands.h"
 #include "tests/fakes/FakeHost.h"

@@ -20,7 +20,7 @@
 #include "input/Chords.h"
 #include "input/Unit2.h"
 #include "platform/KeyTable.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
 #include "speech/TTSVar.h"
 #include "speech/VoiceSelection.h"

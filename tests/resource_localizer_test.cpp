@@ -2,7 +2,7 @@
 
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/SharedFlags.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 namespace {
 constexpr int kBases[] = {1000, 2000, 3000};

@@ -12,7 +12,7 @@
 #include "runtime/SharedFlags.h"
 #include "fakes/FakeHost.h"
 #include "fakes/FakeSpeech.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"
 

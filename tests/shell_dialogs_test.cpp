@@ -25,7 +25,7 @@
 #include "app/Unit3.h"
 #include "app/Unit5.h"
 #include "app/Unit7.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"

@@ -7,7 +7,7 @@
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
 #include "speech/VoiceSelection.h"

@@ -30,7 +30,7 @@
 #include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/SpeechdVoice.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 
 namespace {
 

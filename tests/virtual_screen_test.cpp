@@ -17,7 +17,7 @@
 
 #include "app/Forms.h"
 #include "runtime/SharedFlags.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "review/Unit6.h"
 #include "review/VirtualScreen.h"
 #include "runtime/kvtcommands.h"

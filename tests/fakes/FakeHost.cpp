@@ -2,6 +2,7 @@
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
+#include "speech/SpeechOutput.h"
 
 std::string FakeScreen::text() const {
     std::string out;
@@ -107,7 +108,7 @@ FakeHost::FakeHost() {
         timer.enabled = false;
         return true;
     });
-    runtimeHost = RuntimeHost{&screen, &pump, &timer, &waves, &inputDialog, &clock, &shell};
+    runtimeHost = RuntimeHost{&screen, &pump, &timer, &waves, &inputDialog, &clock, &shell, &speechOutputPort};
 }
 
 FakeHost::~FakeHost() { runtimeHost = RuntimeHost{}; }

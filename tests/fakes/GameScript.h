@@ -42,7 +42,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 #include "program/kvtprog.h"

@@ -27,7 +27,7 @@
 #include "platform/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
-#include "platform/cp1250.h"
+#include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
