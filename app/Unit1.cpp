@@ -41,6 +41,8 @@
 #include "speech/Unit4.h"
 #include "speech/VoiceSelection.h"
 
+TForm1* Form1 = nullptr;
+
 std::function<void()> embeddedProgram = kvtprogMain;
 
 namespace {
@@ -173,8 +175,6 @@ bool TForm1::programRunning() const { return !Startsubmenu->isEnabled(); }
 void TForm1::FormCreate() {
     runtimeHost.screen = &memo_;
     runtimeHost.timer = Timer;
-    mainWindowCaption = [this] { return FromQt(windowTitle()); };
-    setVoiceMenuEnabled = [this](bool enabled) { Voicesubmenu->setEnabled(enabled); };
     RunGuarded([this] {
         // 1-3: language, caption, menu captions.
         LoadLanguage();
@@ -275,9 +275,11 @@ void TForm1::TimerTimer() {
 }
 
 void TForm1::environmentsubmenuClick() { RunGuarded([] { RunEnvironmentCommand(); }); }
-void TForm1::soundssubmenuClick() { RunGuarded([] { RunSoundsCommand(); }); }
+void TForm1::soundssubmenuClick() {
+    RunGuarded([this] { RunSoundsCommand([this](bool enabled) { Voicesubmenu->setEnabled(enabled); }); });
+}
 void TForm1::aboutsubmenuClick() { RunGuarded([] { RunAboutCommand(); }); }
-void TForm1::VoicesubmenuClick() { RunGuarded([] { RunVoiceCommand(); }); }
+void TForm1::VoicesubmenuClick() { RunGuarded([this] { RunVoiceCommand(FromQt(windowTitle())); }); }
 
 void TForm1::usesapi5submenuClick() {
     RunGuarded([this] {

@@ -98,6 +98,9 @@ private:
     bool closing_ = false;
 };
 
+// The window, created once at start-up (CreateForms) and alive until the end.
+extern TForm1* Form1;
+
 // The routine that Start runs: the game. Tests put a routine of their own here.
 extern std::function<void()> embeddedProgram;
 

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Forms.h"
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
@@ -15,6 +14,8 @@
 #include "platform/QtText.h"
 #include "runtime/cp1250.h"
 #include "runtime/Host.h"
+
+TForm3* Form3 = nullptr;
 
 namespace {
 constexpr int kTextChangeApplies = 6;  // "Your changes will be applied after ..."

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Forms.h"
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
@@ -20,7 +19,8 @@
 #include "runtime/kvtcommands.h"
 #include "speech/VoiceSelection.h"
 
-std::function<void(bool)> setVoiceMenuEnabled;
+TForm5* Form5 = nullptr;
+
 
 namespace {
 constexpr int kTextOk = 7;
@@ -130,7 +130,7 @@ void TForm5::sndvoltrackbarChange() {
 
 void TForm5::kvatrasoundschkClick() { sndvoltrackbar->setEnabled(kvatrasoundschk->isChecked()); }
 
-void RunSoundsCommand() {
+void RunSoundsCommand(const std::function<void(bool)>& setVoiceMenuEnabled) {
     TForm5& dialog = *Form5;
     dialog.voicecheckbox->setChecked(voiceAllowed);
     dialog.kvatrasoundschk->setChecked(soundsEnabled);

@@ -12,9 +12,6 @@ class QLabel;
 class QPushButton;
 class QSlider;
 
-// Enables or disables the main window's Voice menu item; the main window sets it.
-extern std::function<void(bool)> setVoiceMenuEnabled;
-
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
@@ -36,10 +33,15 @@ public:
     void kvatrasoundschkClick();
 };
 
+// The window, created once at start-up (CreateForms) and alive until the end.
+extern TForm5* Form5;
+
 // The track bar position that shows `volume_centibels`, limited to 0..100.
 int VolumePosition(int volume_centibels);
 
 // The Sounds command (the main window's soundssubmenuClick): shows the dialog loaded from
 // the current options; OK applies and stores them (switching speech on connects a voice),
 // anything else puts the volume back as it was when the dialog opened.
-void RunSoundsCommand();
+// `setVoiceMenuEnabled` enables or disables the main window's Voice menu item as speech
+// output is allowed or not.
+void RunSoundsCommand(const std::function<void(bool)>& setVoiceMenuEnabled);

@@ -8,11 +8,12 @@
 #include <QPushButton>
 #include <string>
 
-#include "app/Forms.h"
 #include "runtime/ResourceLocalizer.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "runtime/cp1250.h"
+
+TAboutbox* Aboutbox = nullptr;
 
 namespace {
 constexpr int kTextProductName = 1;

@@ -26,5 +26,8 @@ public:
     void FormCreate();
 };
 
+// The window, created once at start-up (CreateForms) and alive until the end.
+extern TAboutbox* Aboutbox;
+
 // The About command (the main window's aboutsubmenuClick): shows the box modally.
 void RunAboutCommand();

@@ -11,7 +11,6 @@
 #include "runtime/KvError.h"
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/SharedFlags.h"
-#include "app/Unit1.h"
 #include "input/Chords.h"
 #include "platform/KeyTable.h"
 #include "platform/QtKeys.h"
@@ -22,6 +21,8 @@
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSelection.h"
+
+TForm2* Form2 = nullptr;
 
 bool announceFocus = false;
 bool atEdge = false;

@@ -65,3 +65,6 @@ private:
     // to it (after the virtual screen, say) is no new entry.
     QWidget* enteredControl_ = nullptr;
 };
+
+// The window, created once at start-up (CreateForms) and alive until the end.
+extern TForm2* Form2;

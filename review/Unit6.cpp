@@ -8,7 +8,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/Forms.h"
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/SharedFlags.h"
 #include "platform/KeyTable.h"
@@ -22,6 +21,8 @@
 #include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSelection.h"
+
+TForm6* Form6 = nullptr;
 
 bool reviewAtEdge = false;
 

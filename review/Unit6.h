@@ -58,3 +58,6 @@ private:
     std::string text_;                // the copy, Windows-1250, line breaks CR LF
     std::vector<std::string> lines_;  // the same, line by line
 };
+
+// The window, created once at start-up (CreateForms) and alive until the end.
+extern TForm6* Form6;

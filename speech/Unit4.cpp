@@ -8,12 +8,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "app/Forms.h"
 #include "runtime/KvError.h"
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
-#include "app/Unit1.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "runtime/cp1250.h"
@@ -23,8 +21,9 @@
 #include "speech/TTSVar.h"
 #include "speech/VoiceSelection.h"
 
+TForm4* Form4 = nullptr;
+
 bool voiceDialogAnnounced = false;
-std::function<std::string()> mainWindowCaption;
 
 namespace {
 
@@ -297,7 +296,7 @@ void TForm4::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
-void RunVoiceCommand() {
+void RunVoiceCommand(const std::string& mainCaption) {
     if (!voiceAllowed) {
         runtimeHost.shell->showMessage(Text(kTextVoiceOff));
         return;
@@ -318,7 +317,7 @@ void RunVoiceCommand() {
         SpeakWait(Text(kTextVoiceSelected));
     } else {
         // Nothing is stored; level changes stay on the voice until the settings load again.
-        SpeakWait(mainWindowCaption ? mainWindowCaption() : std::string());
+        SpeakWait(mainCaption);
     }
 }
 

@@ -18,8 +18,6 @@ class QSlider;
 extern bool voiceDialogAnnounced;
 
 // The main window's caption (Windows-1250), spoken when the window closes without OK; the
-// main window sets it.
-extern std::function<std::string()> mainWindowCaption;
 
 class TForm4 : public QDialog {
     Q_OBJECT
@@ -78,10 +76,13 @@ private:
     bool refreshing_ = false;
 };
 
+// The window, created once at start-up (CreateForms) and alive until the end.
+extern TForm4* Form4;
+
 // The Voice command: text 18 when speech is not allowed; otherwise connect and load the
 // stored voice, show the window modally, then store and connect the choice (OK, "Voice
 // selected.") or say the main window's caption.
-void RunVoiceCommand();
+void RunVoiceCommand(const std::string& mainCaption);
 
 // The SAPI 5 command: toggles `checked` (the menu item's check), switches the engine, enables
 // the Voice command exactly when SAPI 5 is off, stores Voice/SAPI5 and plays a rising (on)

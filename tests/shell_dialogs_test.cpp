@@ -57,8 +57,9 @@ protected:
         Form3 = nullptr;
         Form5 = nullptr;
         Aboutbox = nullptr;
-        setVoiceMenuEnabled = nullptr;
     }
+    // What the sound dialog's command is handed for the main window's Voice menu item.
+    std::function<void(bool)> setVoiceMenuEnabled;
 
     void writeFile(const std::string& text) { settings.writeSettings(text); }
     std::string fileText() const { return settings.settingsText(); }
@@ -190,7 +191,7 @@ TEST_F(ShellDialogs, VolumePositions) {
             EXPECT_EQ(soundVolume, c.volumeShown) << c.volume;
             Form5->cancelbitbtn->click();
         });
-        RunSoundsCommand();
+        RunSoundsCommand(setVoiceMenuEnabled);
         // Cancel keeps the volume in effect when the dialog opened, after the rounding.
         EXPECT_EQ(soundVolume, c.volumeShown) << c.volume;
         delete Form5;
@@ -204,7 +205,7 @@ TEST_F(ShellDialogs, RoundedVolumeIsStoredOnOk) {
     Form5 = new TForm5;
     soundVolume = -2550;
     WhenActive(Form5, [&] { Form5->okbitbtn->click(); });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_EQ(soundVolume, -2600);
     EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -2600);
 }
@@ -221,7 +222,7 @@ TEST_F(ShellDialogs, MovingTheTrackBarPlaysTheToneAndCancelRestoresTheVolume) {
         EXPECT_EQ(soundVolume, -2400);
         QTest::keyClick(Form5, Qt::Key_Escape);
     });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_EQ(soundVolume, -2600);
     EXPECT_FALSE(fs::exists(settingsFileName));
     // Each step played the tone (note 1000 in sound set 1) at its new volume.
@@ -251,7 +252,7 @@ TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFour
         ExpectAccessibleNames(Form5);
         Form5->okbitbtn->click();
     });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_FALSE(soundsEnabled);
     EXPECT_EQ(menuStates, std::vector<bool>{false});
     EXPECT_EQ(fileText(),
@@ -261,7 +262,7 @@ TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFour
         EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());
         Form5->cancelbitbtn->click();
     });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
 }
 
 TEST_F(ShellDialogs, SwitchingSpeechOnWithoutSapi4ShowsText40) {
@@ -281,7 +282,7 @@ TEST_F(ShellDialogs, SwitchingSpeechOnWithoutSapi4ShowsText40) {
         Form5->voicecheckbox->click();
         Form5->okbitbtn->click();
     });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_EQ(host.shell.messages, std::vector<std::string>{"Can't allow voice, no voices are available"});
     EXPECT_FALSE(Form5->voicecheckbox->isChecked());
     EXPECT_FALSE(voiceAllowed);
@@ -302,7 +303,7 @@ TEST_F(ShellDialogs, SwitchingSpeechOnWithSapi4StoresThePreselectedVoice) {
         Form5->voicecheckbox->click();
         Form5->okbitbtn->click();
     });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_TRUE(host.shell.messages.empty());
     EXPECT_TRUE(voiceAllowed);
     EXPECT_TRUE(voiceSelected);
@@ -322,7 +323,7 @@ TEST_F(ShellDialogs, SwitchingSpeechOffKeepsTheVoiceKeys) {
         Form5->voicecheckbox->click();
         Form5->okbitbtn->click();
     });
-    RunSoundsCommand();
+    RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_FALSE(voiceAllowed);
     EXPECT_EQ(menuStates, std::vector<bool>{false});
     EXPECT_FALSE(ReadIniBool("voice", "voiceallowed", true));

@@ -53,7 +53,6 @@ protected:
         voiceSelected = false;
         voiceDialogAnnounced = false;
         wordDelimiters.clear();
-        mainWindowCaption = [] { return std::string(kMainCaption); };
     }
     void TearDown() override {
         Form4 = nullptr;
@@ -95,7 +94,7 @@ protected:
             }
         });
         guard.start(20000);
-        RunVoiceCommand();
+        RunVoiceCommand(kMainCaption);
         EXPECT_TRUE(ran) << "the window never announced itself";
     }
     static void press(int key) {
@@ -156,7 +155,7 @@ TEST_F(VoiceDialogTest, VoiceCommandWithSpeechNotAllowedOnlyShowsTheMessage) {
     createForm();
     voiceAllowed = false;
     speech.clearLog();
-    RunVoiceCommand();
+    RunVoiceCommand(kMainCaption);
     EXPECT_EQ(host.shell.messages,
               Lines{"The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"});
     EXPECT_FALSE(form->isVisible());
@@ -285,7 +284,7 @@ TEST_F(VoiceDialogTest, Sapi5OffEnablesTheVoiceCommandEvenWithSpeechNotAllowed) 
     bool menuEnabled = false;
     RunSapi5Command(checked, [&](bool enabled) { menuEnabled = enabled; });
     EXPECT_TRUE(menuEnabled);
-    RunVoiceCommand();
+    RunVoiceCommand(kMainCaption);
     EXPECT_EQ(host.shell.messages.size(), 1u);
 }
 
