@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "runtime/Digits.h"
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
@@ -52,13 +53,6 @@ std::string sectionName(const std::string& line) {
     return line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The platform's string-to-integer conversion: leading blanks, an optional sign, decimal
 // digits or hexadecimal after "$" or "0x"; nothing may follow the digits, and the value
 // must fit in 32 bits.
@@ -80,7 +74,7 @@ int32_t StrToInt(const std::string& text) {
     int64_t value = 0;
     const int64_t limit = hex ? int64_t(0xFFFFFFFF) : int64_t(std::numeric_limits<int32_t>::max()) + 1;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit = hex ? HexDigitValue(text[i]) : DecimalDigitValue(text[i]);
         if (digit < 0) throw invalid;
         value = value * (hex ? 16 : 10) + digit;
         if (value > limit) throw invalid;

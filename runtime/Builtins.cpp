@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/KvError.h"
+#include "runtime/Digits.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 
@@ -28,14 +29,6 @@ namespace {
 // A double uniformly distributed in [0, 1): the top 53 bits of the next 64-bit draw.
 double NextUniform() { return static_cast<double>(randomGenerator() >> 11) * 0x1.0p-53; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A 32-bit integer as the integer conversion reads it: leading blanks, an optional sign,
 // then decimal digits or "$" and hexadecimal digits, and nothing after them. Hexadecimal
@@ -61,7 +54,7 @@ bool ParseInteger(const std::string& text, int32_t& result) {
     }
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
     for (; i < text.size(); ++i, ++digits) {
-        if (!IsDigit(text[i])) return false;
+        if (!IsDecimalDigit(text[i])) return false;
         value = value * 10 + static_cast<uint64_t>(text[i] - '0');
         if (value > limit) return false;
     }
@@ -76,17 +69,17 @@ bool IsDecimalNumber(const std::string& text, std::size_t start) {
     std::size_t i = start;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t mantissaDigits = 0;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++mantissaDigits;
+    while (i < text.size() && IsDecimalDigit(text[i])) ++i, ++mantissaDigits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++mantissaDigits;
+        while (i < text.size() && IsDecimalDigit(text[i])) ++i, ++mantissaDigits;
     }
     if (mantissaDigits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exponentDigits = 0;
-        while (i < text.size() && IsDigit(text[i])) ++i, ++exponentDigits;
+        while (i < text.size() && IsDecimalDigit(text[i])) ++i, ++exponentDigits;
         if (exponentDigits == 0) return false;
     }
     return i == text.size();

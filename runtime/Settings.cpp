@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/Digits.h"
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
@@ -196,14 +197,6 @@ void WriteIniValue(const std::string& section, const std::string& key, const std
     if (ReplaceFileContents(path, ini.Text()) != 0) RaiseWriteError(path);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 }  // namespace
 
 bool SettingsFileExists() {
@@ -221,7 +214,7 @@ int ParseIniInteger(const std::string& value, int defaultValue) {
     if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
         uint32_t result = 0;
         for (std::size_t i = 2; i < value.size(); ++i) {
-            int digit = HexDigit(value[i]);
+            int digit = HexDigitValue(value[i]);
             if (digit < 0 || result > 0x0FFFFFFFu) return defaultValue;
             result = result << 4 | static_cast<uint32_t>(digit);
         }
@@ -233,7 +226,7 @@ int ParseIniInteger(const std::string& value, int defaultValue) {
     if (i == value.size()) return defaultValue;
     int64_t magnitude = 0;
     for (; i < value.size(); ++i) {
-        if (!IsDigit(value[i])) return defaultValue;
+        if (!IsDecimalDigit(value[i])) return defaultValue;
         magnitude = magnitude * 10 + (value[i] - '0');
         if (magnitude > int64_t{INT32_MAX} + 1) return defaultValue;
     }
