@@ -269,10 +269,7 @@ void TForm1::StartsubmenuClick() {
     setRunningItemsEnabled(true);
 }
 
-void TForm1::TimerTimer() {
-    soundWaiting = false;
-    Timer->setEnabled(false);
-}
+void TForm1::TimerTimer() { EndSoundWait(); }
 
 void TForm1::environmentsubmenuClick() { RunGuarded([] { RunEnvironmentCommand(); }); }
 void TForm1::soundssubmenuClick() {
@@ -347,10 +344,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     if (brailleKeys) chordDots.clear();
     StopSpeech();
-    if (soundWaiting) {
-        soundWaiting = false;
-        Timer->setEnabled(false);
-    }
+    if (soundWaiting) EndSoundWait();
     const bool shiftHeld = shift & Qt::ShiftModifier;
     switch (key) {
     case vk::Back:

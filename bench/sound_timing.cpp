@@ -75,10 +75,7 @@ int main(int argc, char** argv) {
     waveList.SetDXSound(&device);
     waveList.Items.LoadFromFile(KV_SOURCE_DIR "/data/sounds.dat");
     QtSoundTimer timer;
-    timer.setHandler([&timer] {
-        soundWaiting = false;
-        timer.setEnabled(false);
-    });
+    timer.setHandler(EndSoundWait);
     QtPump pump;
     runtimeHost.pump = &pump;
     runtimeHost.timer = &timer;

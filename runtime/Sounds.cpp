@@ -48,6 +48,11 @@ void StopTones(std::size_t channels, int32_t set) {
 
 }  // namespace
 
+void EndSoundWait() {
+    soundWaiting = false;
+    if (runtimeHost.timer) runtimeHost.timer->setEnabled(false);
+}
+
 void PlaySound(const std::vector<double>& notes, double duration_ms, double soundSet) {
     if (!soundsEnabled) return;
     if (soundSet > 9) soundSet = lastSoundSet;

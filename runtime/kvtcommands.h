@@ -51,6 +51,8 @@ extern int32_t lastDuration;
 void PlaySound(const std::vector<double>& notes, double duration_ms, double soundSet);
 void Beep();
 void Click(double n);
+// Ends a SOUND wait: its timer fired, or a key came in the main window.
+void EndSoundWait();
 
 // ---- memory image, data file and built-in functions ----
 extern double savedRandom;

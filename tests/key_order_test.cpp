@@ -58,10 +58,7 @@ protected:
         // Waits run on the real event loop, the SOUND wait ends on the real timer.
         runtimeHost.pump = &pump;
         runtimeHost.timer = &timer;
-        timer.setHandler([this] {
-            soundWaiting = false;
-            timer.setEnabled(false);
-        });
+        timer.setHandler(EndSoundWait);
         speech.connectSapi4();
         speech.speakInRealTime(kText_ms);
         speech.clearLog();

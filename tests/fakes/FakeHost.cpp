@@ -2,6 +2,7 @@
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
+#include "runtime/kvtcommands.h"
 #include "speech/SpeechOutput.h"
 
 std::string FakeScreen::text() const {
@@ -104,8 +105,8 @@ FakeHost::FakeHost() {
     // The SOUND wait ends when its timer fires.
     pump.idleHandlers.push_back([this] {
         if (!timer.enabled) return false;
-        soundWaiting = false;
-        timer.enabled = false;
+        timer.enabled = false;  // even when a test has put another timer in runtimeHost
+        EndSoundWait();
         return true;
     });
     runtimeHost = RuntimeHost{&screen, &pump, &timer, &waves, &inputDialog, &clock, &shell, &speechOutputPort};
