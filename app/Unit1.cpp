@@ -37,6 +37,7 @@
 #include "program/kvtprog.h"
 #include "review/VirtualScreen.h"
 #include "runtime/kvtcommands.h"
+#include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
 #include "speech/Unit4.h"
 #include "speech/VoiceSelection.h"
@@ -180,18 +181,18 @@ void TForm1::FormCreate() {
         LoadLanguage();
         QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         exeName = exeName.section('.', 0, 0);
-        setWindowTitle(exeName + " - " + ToQt(Text(1)));
-        Programmenu->setTitle(ToQt(Text(2)));
-        Startsubmenu->setText(ToQt(Text(3)));
-        exitsubmenu->setText(ToQt(Text(33)));
-        settingsmenu->setTitle(ToQt(Text(4)));
-        Voicesubmenu->setText(ToQt(Text(38) + "..."));
-        usesapi5submenu->setText(ToQt(Text(27)));
-        environmentsubmenu->setText(ToQt(Text(5) + "..."));
-        soundssubmenu->setText(ToQt(Text(20) + "..."));
-        braillekeyboarditem->setText(ToQt(Text(46)));
-        helpmenu->setTitle(ToQt(Text(34)));
-        aboutsubmenu->setText(ToQt(Text(35)));
+        setWindowTitle(exeName + " - " + ToQt(Text(kTextProductName)));
+        Programmenu->setTitle(ToQt(Text(kTextProgramMenu)));
+        Startsubmenu->setText(ToQt(Text(kTextStart)));
+        exitsubmenu->setText(ToQt(Text(kTextExit)));
+        settingsmenu->setTitle(ToQt(Text(kTextSettingsMenu)));
+        Voicesubmenu->setText(ToQt(Text(kTextVoice) + "..."));
+        usesapi5submenu->setText(ToQt(Text(kTextUseSapi5)));
+        environmentsubmenu->setText(ToQt(Text(kTextEnvironment) + "..."));
+        soundssubmenu->setText(ToQt(Text(kTextSounds) + "..."));
+        braillekeyboarditem->setText(ToQt(Text(kTextBrailleKeyboard)));
+        helpmenu->setTitle(ToQt(Text(kTextHelpMenu)));
+        aboutsubmenu->setText(ToQt(Text(kTextAboutMenu)));
         // 4: the empty screen.
         memo_.clear();
         while (memo_.lineCount() < kScreenLines) memo_.appendLine("");
@@ -225,7 +226,7 @@ void TForm1::FormCreate() {
         brailleTableName = "czech.ebt";
         LoadBrailleTable();
         currentPrefix.clear();
-        echoKeysName = Text(24) + ".eky";
+        echoKeysName = Text(kTextKeyNamesFile) + ".eky";
         LoadEchoKeys();
     });
 }
@@ -233,7 +234,7 @@ void TForm1::FormCreate() {
 void TForm1::LoadSoundBank() {
     const std::string bank = DataFilePath("sounds.dat");
     if (!std::filesystem::exists(bank)) {
-        runtimeHost.shell->showMessage(Text(42) + " sounds.dat");
+        runtimeHost.shell->showMessage(Text(kTextFileNotFound) + " sounds.dat");
         endProcessNow();
     }
     waveList->Items.LoadFromFile(bank);
@@ -261,7 +262,7 @@ void TForm1::StartsubmenuClick() {
         programStarted = true;
         RuntimeReset();
         embeddedProgram();
-        PrintText(Text(25), 0);
+        PrintText(Text(kTextReady), 0);
     });
     dataFile.close();
     dataFile.clear();

@@ -14,15 +14,11 @@
 #include "platform/QtText.h"
 #include "runtime/cp1250.h"
 #include "runtime/Host.h"
+#include "runtime/TextNumbers.h"
 
 TForm3* Form3 = nullptr;
 
 namespace {
-constexpr int kTextChangeApplies = 6;  // "Your changes will be applied after ..."
-constexpr int kTextOk = 7;
-constexpr int kTextCancel = 8;
-constexpr int kTextLanguage = 9;
-constexpr int kTextCaption = 10;
 
 }  // namespace
 
@@ -99,8 +95,8 @@ void TForm3::focusLanguageGroup() {
 }
 
 void TForm3::setCaptions() {
-    setWindowTitle(ToQt(Text(kTextCaption)));
-    setAccessibleName(AccessibleName(Text(kTextCaption)));
+    setWindowTitle(ToQt(Text(kTextEnvironmentSettings)));
+    setAccessibleName(AccessibleName(Text(kTextEnvironmentSettings)));
     languagergroup->setTitle(ToQt(Text(kTextLanguage)));
     languagergroup->setAccessibleName(AccessibleName(Text(kTextLanguage)));
     okbitbtn->setText(ToQt(Text(kTextOk)));

@@ -17,19 +17,13 @@
 #include "runtime/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
+#include "runtime/TextNumbers.h"
 #include "speech/VoiceSelection.h"
 
 TForm5* Form5 = nullptr;
 
 
 namespace {
-constexpr int kTextOk = 7;
-constexpr int kTextCancel = 8;
-constexpr int kTextCaption = 21;
-constexpr int kTextUseVoice = 22;
-constexpr int kTextVolume = 28;
-constexpr int kTextKvatraSounds = 39;
-constexpr int kTextNoVoices = 40;
 
 constexpr int kSilent_centibels = -10000;
 constexpr int kStep_centibels = 100;
@@ -107,12 +101,12 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm5::FormCreate() {
-    const QString caption = ToQt(Text(kTextCaption));
+    const QString caption = ToQt(Text(kTextSoundsSettings));
     setWindowTitle(caption);
     setAccessibleName(caption);
     SetCaption(voicecheckbox, kTextUseVoice);
     SetCaption(kvatrasoundschk, kTextKvatraSounds);
-    SetCaption(sndvolstatic, kTextVolume);
+    SetCaption(sndvolstatic, kTextSoundVolume);
     sndvolstatic->adjustSize();
     FitToCaption(voicecheckbox, 97, 17);
     FitToCaption(kvatrasoundschk, 97, 17);

@@ -12,18 +12,11 @@
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "runtime/cp1250.h"
+#include "runtime/TextNumbers.h"
 
 TAboutbox* Aboutbox = nullptr;
 
 namespace {
-constexpr int kTextProductName = 1;
-constexpr int kTextOk = 7;
-constexpr int kTextCaption = 36;
-constexpr int kTextVersion = 37;
-constexpr int kTextTagline = 47;       // the further label
-constexpr int kTextPanel = 48;         // accessible names of the panel, the icon and the comments
-constexpr int kTextIcon = 49;
-constexpr int kTextComments = 50;
 constexpr char kVersionNumber[] = "1.7";
 
 
@@ -102,7 +95,7 @@ TAboutbox::TAboutbox(QWidget* parent) : QDialog(parent) {
 }
 
 void TAboutbox::FormCreate() {
-    const QString caption = ToQt(Text(kTextCaption));
+    const QString caption = ToQt(Text(kTextAbout));
     setWindowTitle(caption);
     setAccessibleName(caption);
     ProductName->setText(ToQt(Text(kTextProductName)));
@@ -114,8 +107,8 @@ void TAboutbox::FormCreate() {
     Copyright->setText(ToQt(Text(kTextTagline)));
     Copyright->adjustSize();
     Copyright->setAccessibleName(Copyright->text());
-    Panel1->setAccessibleName(ToQt(Text(kTextPanel)));
-    ProgramIcon->setAccessibleName(ToQt(Text(kTextIcon)));
+    Panel1->setAccessibleName(ToQt(Text(kTextProductInformation)));
+    ProgramIcon->setAccessibleName(ToQt(Text(kTextProgramIcon)));
     Comments->setAccessibleName(ToQt(Text(kTextComments)));
     const QString ok = ToQt(Text(kTextOk));
     OKButton->setText(ok);

@@ -19,6 +19,7 @@
 #include "runtime/cp1250.h"
 #include "review/VirtualScreen.h"
 #include "runtime/kvtcommands.h"
+#include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSelection.h"
 
@@ -29,10 +30,6 @@ bool atEdge = false;
 
 namespace {
 
-constexpr int kTextOk = 7;            // "&OK"
-constexpr int kTextEnterData = 23;    // "Enter data"
-constexpr int kTextEmptyLine = 29;    // "empty line"
-constexpr int kTextExitProgram = 45;  // "E&xit program"
 constexpr int kEdgeClick = 2;
 constexpr int kModalCancel = 2;
 

@@ -19,6 +19,7 @@
 #include "review/VirtualScreen.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
+#include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSelection.h"
 
@@ -29,12 +30,6 @@ bool reviewAtEdge = false;
 namespace {
 
 constexpr double kReviewDisabledAddress = 50730;
-constexpr int kTextScreen = 26;       // "Screen"
-constexpr int kTextClose = 17;        // "&Close"
-constexpr int kTextEmptyLine = 29;    // "empty line"
-constexpr int kTextEndOfScreen = 30;  // "end of screen"
-constexpr int kTextLine = 31;         // "line"
-constexpr int kTextColumn = 32;       // "column"
 constexpr int kEdgeClick = 16;
 
 // The two notes of the opening and closing signal.

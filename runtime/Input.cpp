@@ -6,6 +6,7 @@
 #include "runtime/ResourceLocalizer.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
+#include "runtime/TextNumbers.h"
 
 // ---- module state ----
 std::string pendingInput;
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kModalOk = 1;
 constexpr int kKeyPollWait_ms = 5;
-constexpr int kEnterDataText = 23;
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -47,7 +47,7 @@ void InputItem(std::string& variable, uint8_t mode) {
         InputDialogPort& dialog = *runtimeHost.inputDialog;
         dialog.setEditText(std::string());
         dialog.activateEdit();
-        if (mode != 0) PrintText(Text(kEnterDataText), 0);
+        if (mode != 0) PrintText(Text(kTextEnterData), 0);
         if (dialog.showModal() == kModalOk) {
             pendingInput = Trim(dialog.editText());
             if (!pendingInput.empty() && pendingInput.front() == ',') {

@@ -266,31 +266,31 @@ void WriteIniBool(const std::string& section, const std::string& key, bool value
     WriteIniValue(section, key, value ? "1" : "0");
 }
 
-void LoadLanguage() { languageBase = ReadIniInteger("environment", "language", 1000); }
+void LoadLanguage() { languageBase = ReadIniInteger(kLanguageSetting, 1000); }
 
-void SaveLanguage() { WriteIniInteger("environment", "language", languageBase); }
+void SaveLanguage() { WriteIniInteger(kLanguageSetting, languageBase); }
 
 SettingsChecks LoadSettings(bool sapi4Available) {
     SettingsChecks checks;
     if (SettingsFileExists()) {
-        voiceAllowed = ReadIniBool("voice", "voiceallowed", true);
-        soundsEnabled = ReadIniBool("sounds", "kvatrasounds", true);
-        soundVolume = ReadIniInteger("sounds", "sndvolume", 0);
-        brailleKeys = ReadIniBool("keyboard", "braillekeys", false);
-        checks.usesapi5 = ReadIniBool("Voice", "sapi5", false);
+        voiceAllowed = ReadIniBool(kVoiceAllowedSetting, true);
+        soundsEnabled = ReadIniBool(kKvatraSoundsSetting, true);
+        soundVolume = ReadIniInteger(kSoundVolumeSetting, 0);
+        brailleKeys = ReadIniBool(kBrailleKeysSetting, false);
+        checks.usesapi5 = ReadIniBool(kSapi5Setting, false);
         checks.braillekeyboard = brailleKeys;
     } else {
         // First start in this folder: speech is allowed when a SAPI 4 engine is there, and
         // that alone is stored, which creates the file; every other option keeps its value.
         voiceAllowed = sapi4Available;
-        WriteIniBool("voice", "voiceallowed", voiceAllowed);
+        WriteIniBool(kVoiceAllowedSetting, voiceAllowed);
     }
     return checks;
 }
 
 void SaveSettings() {
-    WriteIniBool("voice", "voiceallowed", voiceAllowed);
-    WriteIniBool("sounds", "kvatrasounds", soundsEnabled);
-    WriteIniInteger("sounds", "sndvolume", soundVolume);
-    WriteIniBool("keyboard", "braillekeys", brailleKeys);
+    WriteIniBool(kVoiceAllowedSetting, voiceAllowed);
+    WriteIniBool(kKvatraSoundsSetting, soundsEnabled);
+    WriteIniInteger(kSoundVolumeSetting, soundVolume);
+    WriteIniBool(kBrailleKeysSetting, brailleKeys);
 }

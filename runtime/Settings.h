@@ -21,6 +21,32 @@ void WriteIniInteger(const std::string& section, const std::string& key, int val
 void WriteIniBool(const std::string& section, const std::string& key, bool value);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
 
+// Every setting the program keeps: its section and key, spelled as a write creates them in
+// a new file (reading ignores case).
+struct SettingKey {
+    const char* section;
+    const char* key;
+};
+inline constexpr SettingKey kLanguageSetting{"environment", "language"};
+inline constexpr SettingKey kVoiceAllowedSetting{"voice", "voiceallowed"};
+inline constexpr SettingKey kKvatraSoundsSetting{"sounds", "kvatrasounds"};
+inline constexpr SettingKey kSoundVolumeSetting{"sounds", "sndvolume"};
+inline constexpr SettingKey kBrailleKeysSetting{"keyboard", "braillekeys"};
+inline constexpr SettingKey kSapi5Setting{"Voice", "SAPI5"};
+inline constexpr SettingKey kVoicePersonSetting{"Voice", "person"};
+inline constexpr SettingKey kVoicePitchSetting{"Voice", "pitch"};
+inline constexpr SettingKey kVoiceSpeedSetting{"Voice", "speed"};
+inline constexpr SettingKey kVoiceVolumeSetting{"Voice", "volume"};
+
+inline int ReadIniInteger(const SettingKey& s, int defaultValue) { return ReadIniInteger(s.section, s.key, defaultValue); }
+inline bool ReadIniBool(const SettingKey& s, bool defaultValue) { return ReadIniBool(s.section, s.key, defaultValue); }
+inline std::string ReadIniString(const SettingKey& s, const std::string& defaultValue) {
+    return ReadIniString(s.section, s.key, defaultValue);
+}
+inline void WriteIniInteger(const SettingKey& s, int value) { WriteIniInteger(s.section, s.key, value); }
+inline void WriteIniBool(const SettingKey& s, bool value) { WriteIniBool(s.section, s.key, value); }
+inline void WriteIniString(const SettingKey& s, const std::string& value) { WriteIniString(s.section, s.key, value); }
+
 // The integer reading rule on its own: the whole value is a decimal number (with an
 // optional sign) or, after "0x"/"0X", a hexadecimal one of up to 32 bits; anything else
 // ("12abc", "", out of range) gives the default. Shared with the fuzz target.

@@ -17,6 +17,7 @@
 #include "runtime/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
+#include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
 #include "speech/VoiceSelection.h"
@@ -27,15 +28,6 @@ bool voiceDialogAnnounced = false;
 
 namespace {
 
-constexpr int kTextVoiceSettings = 11;
-constexpr int kTextVoices = 12;
-constexpr int kTextPitch = 13;
-constexpr int kTextSpeed = 14;
-constexpr int kTextVolume = 15;
-constexpr int kTextChooseVoice = 16;
-constexpr int kTextClose = 17;
-constexpr int kTextVoiceOff = 18;
-constexpr int kTextVoiceSelected = 19;
 
 constexpr int kTrackBarPageSize = 2;
 const char* const kWordDelimiters = "\r ,";
@@ -158,7 +150,7 @@ void TForm4::FormCreate() {
     voiceCaption_ = Text(kTextVoices);
     pitchCaption_ = Text(kTextPitch);
     speedCaption_ = Text(kTextSpeed);
-    volumeCaption_ = Text(kTextVolume);
+    volumeCaption_ = Text(kTextVoiceVolume);
     okCaption_ = Text(kTextChooseVoice);
     closeCaption_ = Text(kTextClose);
     const std::pair<QLabel*, const std::string*> labels[] = {{voicestatic, &voiceCaption_},
@@ -178,7 +170,7 @@ void TForm4::FormCreate() {
     setAccessibleName(ToQt(Text(kTextVoiceSettings)));
 
     // 4-5. The SAPI 4 voices, when speech is allowed.
-    voiceAllowed = ReadIniBool("voice", "voiceallowed", true);
+    voiceAllowed = ReadIniBool(kVoiceAllowedSetting, true);
     if (voiceAllowed) EnumerateVoices();
 
     // 6.
@@ -304,7 +296,7 @@ void RunVoiceCommand(const std::string& mainCaption) {
     // Nothing connected and nothing stored: connect and store the preselected voice. A voice
     // already stored is left for LoadVoiceSettings to connect, with its levels, rather than
     // overwritten by the preselection.
-    if (!voiceSelected && ReadIniString("Voice", "person", "").empty()) {
+    if (!voiceSelected && ReadIniString(kVoicePersonSetting, "").empty()) {
         SelectVoice();
         SaveVoiceSettings();
     }
@@ -326,7 +318,7 @@ void RunSapi5Command(bool& checked, const std::function<void(bool)>& setVoiceMen
     useSapi5 = checked;
     voiceSelected = checked;
     if (setVoiceMenuEnabled) setVoiceMenuEnabled(!checked);
-    WriteIniBool("Voice", "SAPI5", checked);
+    WriteIniBool(kSapi5Setting, checked);
     // Rising when switched on, falling when switched off.
     const double first = checked ? 400 : 600;
     const double second = checked ? 600 : 400;

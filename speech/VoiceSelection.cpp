@@ -7,6 +7,7 @@
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
+#include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
 #include "speech/TTSVar.h"
 
@@ -254,33 +255,33 @@ void volumetbChange() { LevelChange("Vol", voiceControls.volumetb.position, kVol
 
 void LoadVoiceSettings() {
     if (!voiceAllowed) return;
-    const std::string person = ReadIniString("Voice", "person", "");
+    const std::string person = ReadIniString(kVoicePersonSetting, "");
     if (person.empty()) return;
     const auto& list = voiceControls.voicelist;
     const auto match = std::find_if(list.begin(), list.end(),
                                     [&](const std::string& item) { return SameTextIgnoringCase(item, person); });
     if (match == list.end()) {
         // The stored voice is no longer installed: nothing is saved on the way out.
-        runtimeHost.shell->showMessage(Text(43) + " " + person);
+        runtimeHost.shell->showMessage(Text(kTextVoiceNotFound) + " " + person);
         runtimeHost.shell->endProcess();
     }
     voiceControls.itemIndex = static_cast<int>(match - list.begin());
     VoiceControlsChanged();
     voicelistClick();
     SelectVoice();
-    voiceControls.pitchtb.SetPosition(ReadIniInteger("Voice", "pitch", 0));
-    voiceControls.speedtb.SetPosition(ReadIniInteger("Voice", "speed", 0));
-    voiceControls.volumetb.SetPosition(ReadIniInteger("Voice", "volume", 255));
+    voiceControls.pitchtb.SetPosition(ReadIniInteger(kVoicePitchSetting, 0));
+    voiceControls.speedtb.SetPosition(ReadIniInteger(kVoiceSpeedSetting, 0));
+    voiceControls.volumetb.SetPosition(ReadIniInteger(kVoiceVolumeSetting, 255));
     VoiceControlsChanged();
 }
 
 void SaveVoiceSettings() {
     const int index = voiceControls.itemIndex;
     const bool selected = index >= 0 && index < static_cast<int>(voiceControls.voicelist.size());
-    WriteIniString("Voice", "person", selected ? voiceControls.voicelist[index] : std::string());
-    WriteIniInteger("Voice", "pitch", voiceControls.pitchtb.position);
-    WriteIniInteger("Voice", "speed", voiceControls.speedtb.position);
-    WriteIniInteger("Voice", "volume", voiceControls.volumetb.position);
+    WriteIniString(kVoicePersonSetting, selected ? voiceControls.voicelist[index] : std::string());
+    WriteIniInteger(kVoicePitchSetting, voiceControls.pitchtb.position);
+    WriteIniInteger(kVoiceSpeedSetting, voiceControls.speedtb.position);
+    WriteIniInteger(kVoiceVolumeSetting, voiceControls.volumetb.position);
 }
 
 void ResetSpeechState() {
