@@ -313,10 +313,7 @@ void TForm1::releaseSoundObjects() {
     }
 }
 
-void TForm1::endProcessNow() {
-    runtimeHost.shell->endProcess();
-    std::abort();  // a shell that returned would leave the process in an undefined state
-}
+void TForm1::endProcessNow() { EndProcess(); }
 
 void TForm1::exitsubmenuClick() {
     RunGuarded([] { SaveRam(); });

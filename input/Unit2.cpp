@@ -256,10 +256,7 @@ void TForm2::exitprogrambtnClick() {
     endProgram();
 }
 
-void TForm2::endProgram() {
-    if (runtimeHost.shell) runtimeHost.shell->endProcess();
-    std::_Exit(0);
-}
+void TForm2::endProgram() { EndProcess(); }
 
 // ---- the edit box ----
 

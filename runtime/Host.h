@@ -118,3 +118,6 @@ struct RuntimeHost {
 };
 
 extern RuntimeHost runtimeHost;
+
+// The one way the program ends itself: through the shell port, or at once when there is none.
+[[noreturn]] void EndProcess();
