@@ -235,11 +235,7 @@ void TForm2::inputeditKeyUp(int key, Qt::KeyboardModifiers shift) {
 }
 
 void TForm2::readWord(const std::string& text, int caret) {
-    std::string word;
-    for (std::size_t i = caret; i < text.size(); ++i) {
-        if (wordDelimiters.find(text[i]) != std::string::npos) break;
-        word += text[i];
-    }
+    const std::string word = WordAt(text, static_cast<std::size_t>(caret));
     if (!word.empty()) SpeakWait(word);
 }
 

@@ -173,11 +173,7 @@ void TForm6::virtualscrmemoKeyUp(int key, Qt::KeyboardModifiers shift) {
         return;
     }
     if (key == vk::Left || key == vk::Right) {
-        std::string word;
-        for (std::size_t i = position; i < text_.size(); ++i) {
-            if (wordDelimiters.find(text_[i]) != std::string::npos) break;
-            word += text_[i];
-        }
+        const std::string word = WordAt(text_, static_cast<std::size_t>(position));
         if (!word.empty()) SpeakWait(word);
     }
 }

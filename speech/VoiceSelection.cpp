@@ -33,6 +33,12 @@ VoiceControls MakeVoiceControls() {
 VoiceControls voiceControls = MakeVoiceControls();
 std::string wordDelimiters;
 
+std::string WordAt(const std::string& text, std::size_t position) {
+    if (position >= text.size()) return {};
+    const std::size_t end = text.find_first_of(wordDelimiters, position);
+    return text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+}
+
 namespace {
 
 const char* const kPreferredVoice = "Jakub";

@@ -48,6 +48,10 @@ void VoiceControlsChanged();
 // voice settings window is created.
 extern std::string wordDelimiters;
 
+// The word that starts at `position` of `text`: up to the next delimiter or the end; empty
+// on a delimiter or past the end. What the input dialog and the review read with Ctrl+arrows.
+std::string WordAt(const std::string& text, std::size_t position);
+
 void PrepareSpeech();
 void EnumerateVoices();
 void voicelistClick();
