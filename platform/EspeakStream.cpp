@@ -6,7 +6,6 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <QCoreApplication>
-#include <QObject>
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +17,7 @@
 #include "platform/EspeakEngine.h"
 #include "platform/EspeakVoices.h"
 #include "platform/OpenAlDevice.h"
+#include "platform/PostedCalls.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::condition_variable engineWake;
 std::deque<Job> engineQueue;
 std::shared_ptr<VoiceState> engineCurrent;  // whose text is being synthesized or played
 bool engineQuit = false;
-QObject* engineReceiver = nullptr;  // on the user-interface thread; posted calls go to it
+PostedCalls* engineReceiver = nullptr;  // on the user-interface thread; posted calls go to it
 std::atomic<bool> engineCancel{false};
 std::thread engineThread;
 bool engineRunning = false;  // user-interface thread
@@ -244,9 +244,7 @@ void DeliverStop(const std::shared_ptr<VoiceState>& state, uint64_t session);
 void PostStopLocked(const std::shared_ptr<VoiceState>& state, uint64_t session) {
     if (!engineReceiver) return;
     std::weak_ptr<VoiceState> weak = state;
-    QMetaObject::invokeMethod(
-        engineReceiver, [weak, session] { DeliverStop(weak.lock(), session); },
-        Qt::QueuedConnection);
+    engineReceiver->post([weak, session] { DeliverStop(weak.lock(), session); });
 }
 
 void EngineLoop() {
@@ -337,8 +335,8 @@ bool StartEspeakStream() {
     alSource3f(engineSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
     OpenAlRegisterSource(engineSource);
     if (QCoreApplication::instance() && !engineReceiver) {
-        auto* receiver = new QObject(QCoreApplication::instance());
-        QObject::connect(receiver, &QObject::destroyed, [] {
+        auto* receiver = new PostedCalls(QCoreApplication::instance());
+        receiver->whenDestroyed([] {
             std::lock_guard lock(engineMutex);
             engineReceiver = nullptr;
         });
