@@ -351,13 +351,13 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         break;
     case vk::Return:
     case vk::F8:
-        pendingKey = "\r";
+        pendingKey = std::string(1, '\r');
         break;
     case vk::Escape:
-        pendingKey = "\x1b";
+        pendingKey = std::string(1, '\x1b');
         break;
     case vk::F7:
-        pendingKey = "\x07";
+        pendingKey = std::string(1, '\x07');
         break;
     case vk::Shift:
     case vk::Control:

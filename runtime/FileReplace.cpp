@@ -102,7 +102,8 @@ int ReplaceFileContents(const std::string& path, const std::string& data) {
     // Make the rename itself durable; the file is already complete, so a failure here
     // leaves nothing half-written and is not reported.
     std::string folder = std::filesystem::path(target).parent_path().string();
-    if (folder.empty()) folder = ".";
+    // assign() rather than "= literal": GCC 12 at -O2 misreports -Wrestrict on the latter.
+    if (folder.empty()) folder.assign(1, '.');
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

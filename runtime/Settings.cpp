@@ -60,17 +60,18 @@ public:
                 pos = data.size();
             } else {
                 line.text = data.substr(pos, end - pos);
-                line.ending = "\n";
+                // assign() rather than "= literal": GCC 12 at -O2 misreports -Wrestrict on the latter.
+                line.ending.assign(1, '\n');
                 if (!line.text.empty() && line.text.back() == '\r') {
                     line.text.pop_back();
-                    line.ending = "\r\n";
+                    line.ending.assign("\r\n", 2);
                 }
                 pos = end + 1;
             }
             if (ending_.empty()) ending_ = line.ending;
             lines_.push_back(std::move(line));
         }
-        if (ending_.empty()) ending_ = "\n";
+        if (ending_.empty()) ending_.assign(1, '\n');
     }
 
     std::optional<std::string> Get(const std::string& section, const std::string& key) const {
