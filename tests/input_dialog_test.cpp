@@ -26,6 +26,7 @@
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/KeyNames.h"
 #include "tests/fakes/KeyEvents.h"
 #include "speech/SpeechOutput.h"
 
@@ -49,18 +50,13 @@ protected:
 
     void SetUp() override {
         languageBase = 2000;
-        soundsEnabled = true;
-        memoryImage.fill(0);
-        brailleKeys = false;
         announceFocus = false;
         atEdge = false;
         currentPrefix.clear();
         chordDots.clear();
         KeyTableClear();
         wordDelimiters = "\r ,";
-        echoKeys.fill(echokeytype{});
-        for (int code = 32; code < 127; ++code)
-            echoKeys[code] = {static_cast<uint8_t>(code), "key " + std::string(1, char(code))};
+        UseAsciiKeyNames();
         echoKeys[8] = {8, "backspace"};
         echoKeys[27] = {27, "escape"};
         prefixCount = 0;

@@ -27,6 +27,7 @@
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/KeyNames.h"
 #include "tests/fakes/TypeAhead.h"
 
 namespace {
@@ -44,17 +45,12 @@ protected:
 
     void SetUp() override {
         languageBase = 2000;
-        soundsEnabled = true;
-        memoryImage.fill(0);
-        brailleKeys = false;
         announceFocus = false;
         atEdge = false;
         reviewAtEdge = false;
         wordDelimiters = "\r ,";
         KeyTableClear();
-        echoKeys.fill(echokeytype{});
-        for (int code = 32; code < 127; ++code)
-            echoKeys[code] = {static_cast<uint8_t>(code), "key " + std::string(1, char(code))};
+        UseAsciiKeyNames();
         // Waits run on the real event loop, the SOUND wait ends on the real timer.
         runtimeHost.pump = &pump;
         runtimeHost.timer = &timer;

@@ -83,8 +83,6 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display (run by dead_keys.sh)";
         languageBase = 3000;
-        soundsEnabled = true;
-        brailleKeys = false;
         announceFocus = false;
         atEdge = false;
         currentPrefix.clear();
@@ -94,10 +92,7 @@ protected:
         // Waits run on the real event loop; a SOUND (the capital tone) ends on the real timer.
         runtimeHost.pump = &pump;
         runtimeHost.timer = &timer;
-        timer.setHandler([this] {
-            soundWaiting = false;
-            timer.setEnabled(false);
-        });
+        timer.setHandler(EndSoundWait);
     }
 
     void LoadSlovakKeyNames() {
