@@ -67,6 +67,36 @@ constexpr TextEntry kTextEntries[] = {
     {1048, "Informace o programu"},
     {1049, "Ikona programu"},
     {1050, "Poznámky"},
+    {1051, "&Otevřít..."},
+    {1052, "Zas&tavit"},
+    {1053, "Otevřít program"},
+    {1054, "Hra taňec (vestavěná)"},
+    {1055, "zastaveno"},
+    {1056, "Napiš prosím číslo."},
+    {1057, "Chyba zápisu na řádku %1: %2"},
+    {1058, "%2 na řádku %1"},
+    {1059, "očekáváno %1"},
+    {1060, "očekáván výraz"},
+    {1061, "očekávána proměnná"},
+    {1062, "očekáváno číslo řádku"},
+    {1063, "čísla řádků musí stoupat"},
+    {1064, "řádek %1 neexistuje"},
+    {1065, "neznámý příkaz %1"},
+    {1066, "text bez koncových uvozovek"},
+    {1067, "nečekané %1"},
+    {1068, "Nelze přečíst program %1"},
+    {1069, "Dělení nulou"},
+    {1070, "RETURN bez GOSUB"},
+    {1071, "Index mimo rozsah DIM"},
+    {1072, "Nesouhlasí typ"},
+    {1073, "NEXT bez FOR"},
+    {1074, "FOR bez NEXT"},
+    {1075, "Pole už je rozměřeno"},
+    {1076, "Neplatný argument"},
+    {1077, "Příliš mnoho vnořených GOSUB"},
+    {1078, "Příliš dlouhý text"},
+    {1079, "Příliš velké pole"},
+    {1080, "Dosažen limit kroků"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -119,6 +149,36 @@ constexpr TextEntry kTextEntries[] = {
     {2048, "Product information"},
     {2049, "Program icon"},
     {2050, "Comments"},
+    {2051, "&Open..."},
+    {2052, "S&top"},
+    {2053, "Open program"},
+    {2054, "Dance game (built-in)"},
+    {2055, "stopped"},
+    {2056, "Type a number, please."},
+    {2057, "Syntax error in line %1: %2"},
+    {2058, "%2 in line %1"},
+    {2059, "%1 expected"},
+    {2060, "expression expected"},
+    {2061, "variable expected"},
+    {2062, "line number expected"},
+    {2063, "line numbers must increase"},
+    {2064, "line %1 does not exist"},
+    {2065, "unknown statement %1"},
+    {2066, "text without closing quote"},
+    {2067, "unexpected %1"},
+    {2068, "Cannot read the program %1"},
+    {2069, "Division by zero"},
+    {2070, "RETURN without GOSUB"},
+    {2071, "Index outside its DIM"},
+    {2072, "Type mismatch"},
+    {2073, "NEXT without FOR"},
+    {2074, "FOR without NEXT"},
+    {2075, "Array already dimensioned"},
+    {2076, "Invalid argument"},
+    {2077, "Too many nested GOSUBs"},
+    {2078, "Text too long"},
+    {2079, "Array too big"},
+    {2080, "Step limit reached"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -171,6 +231,36 @@ constexpr TextEntry kTextEntries[] = {
     {3048, "Informácie o programe"},
     {3049, "Ikona programu"},
     {3050, "Poznámky"},
+    {3051, "&Otvoriť..."},
+    {3052, "Zas&taviť"},
+    {3053, "Otvoriť program"},
+    {3054, "Hra taňec (vstavaná)"},
+    {3055, "zastavené"},
+    {3056, "Napíš prosím číslo."},
+    {3057, "Chyba zápisu v riadku %1: %2"},
+    {3058, "%2 v riadku %1"},
+    {3059, "očakáva sa %1"},
+    {3060, "očakáva sa výraz"},
+    {3061, "očakáva sa premenná"},
+    {3062, "očakáva sa číslo riadku"},
+    {3063, "čísla riadkov musia stúpať"},
+    {3064, "riadok %1 neexistuje"},
+    {3065, "neznámy príkaz %1"},
+    {3066, "text bez koncových úvodzoviek"},
+    {3067, "neočakávané %1"},
+    {3068, "Nie je možné prečítať program %1"},
+    {3069, "Delenie nulou"},
+    {3070, "RETURN bez GOSUB"},
+    {3071, "Index mimo rozsahu DIM"},
+    {3072, "Nesúhlasí typ"},
+    {3073, "NEXT bez FOR"},
+    {3074, "FOR bez NEXT"},
+    {3075, "Pole je už rozmerané"},
+    {3076, "Neplatný argument"},
+    {3077, "Príliš veľa vnorených GOSUB"},
+    {3078, "Príliš dlhý text"},
+    {3079, "Príliš veľké pole"},
+    {3080, "Dosiahnutý limit krokov"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.
@@ -210,3 +300,17 @@ std::vector<std::pair<std::string, int>> TResourceLocalizer::ListLanguages() {
 }
 
 std::string Text(int number) { return TResourceLocalizer::GetText(languageBase, number); }
+
+std::string TextWith(int number, const std::string& first, const std::string& second) {
+    const std::string pattern = Text(number);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+            out += pattern[i + 1] == '1' ? first : second;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// The built-in table of the program's own texts: 51 texts in Czech (1000 + N), English
+// The built-in table of the program's own texts: 81 texts in Czech (1000 + N), English
 // (2000 + N) and Slovak (3000 + N), held as Windows-1250 byte strings.
 
 #include <string>
@@ -16,3 +16,6 @@ public:
 
 // Text N in the current language (`languageBase`).
 std::string Text(int number);
+// Text N with "%1" replaced by `first` and "%2" by `second` (the message texts of the BASIC
+// interpreter, whose word order differs between the languages).
+std::string TextWith(int number, const std::string& first, const std::string& second = {});

@@ -55,4 +55,37 @@ enum TextNumber : int {
     kTextProductInformation = 48,  // accessible names: the About box's panel,
     kTextProgramIcon = 49,         // its icon
     kTextComments = 50,            // and its comments
+    // The BASIC interpreter: the Program menu's Open and Stop, the program list, the
+    // number request of INPUT, and the messages of a program that fails to load or run
+    // (%1 and %2 stand for the line number and the detail).
+    kTextOpen = 51,
+    kTextStop = 52,
+    kTextOpenProgram = 53,
+    kTextBuiltinGame = 54,
+    kTextStopped = 55,
+    kTextTypeNumber = 56,
+    kTextSyntaxError = 57,
+    kTextErrorInLine = 58,
+    kTextExpected = 59,
+    kTextExpressionExpected = 60,
+    kTextVariableExpected = 61,
+    kTextLineNumberExpected = 62,
+    kTextLineOrder = 63,
+    kTextNoSuchLine = 64,
+    kTextUnknownStatement = 65,
+    kTextUnclosedText = 66,
+    kTextUnexpected = 67,
+    kTextCannotRead = 68,
+    kTextDivisionByZero = 69,
+    kTextReturnWithoutGosub = 70,
+    kTextIndexOutsideDim = 71,
+    kTextTypeMismatch = 72,
+    kTextNextWithoutFor = 73,
+    kTextForWithoutNext = 74,
+    kTextAlreadyDimensioned = 75,
+    kTextInvalidArgument = 76,
+    kTextGosubTooDeep = 77,
+    kTextTextTooLong = 78,
+    kTextArrayTooBig = 79,
+    kTextStepLimit = 80,
 };
