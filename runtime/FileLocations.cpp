@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +19,8 @@ namespace {
 
 // Used when the marker names no folder of its own.
 constexpr const char* kDefaultName = "kvatra-basic";
+constexpr const char* kProgramsFolder = "programs";
+constexpr std::string_view kProgramExtension = ".bas";
 
 // The marker's "key=value" lines; blank lines and lines starting with "#" say nothing.
 std::map<std::string, std::string> ReadMarker(const fs::path& marker) {
@@ -67,6 +72,8 @@ FileLocations LocateFiles(const std::string& executablePath,
     const fs::path marker = executableFolder / kInstalledMarkerName;
     if (!fs::is_regular_file(marker, ec)) {
         locations.settingsFile = fs::path(executable).replace_extension(".ini").string();
+        // The user's beside the executable; the shipped ones where the data files are read.
+        locations.programFolders = {(executableFolder / kProgramsFolder).string(), kProgramsFolder};
         return locations;
     }
 
@@ -81,13 +88,15 @@ FileLocations LocateFiles(const std::string& executablePath,
     locations.installed = true;
     locations.dataFolders = {"", executableFolder.string()};
     const std::string data = value("data");
-    if (!data.empty()) locations.dataFolders.push_back((executableFolder / data).lexically_normal().string());
+    const fs::path installedData = (executableFolder / data).lexically_normal();
+    if (!data.empty()) locations.dataFolders.push_back(installedData.string());
 
     const fs::path configFolder = BaseFolder(environment, "XDG_CONFIG_HOME", ".config") / name;
     const fs::path dataFolder = BaseFolder(environment, "XDG_DATA_HOME", ".local/share") / name;
     locations.settingsFile = (configFolder / settingsName).string();
     locations.ramFile = (dataFolder / "ram.dat").string();
     locations.ownFolders = {configFolder.string(), dataFolder.string()};
+    locations.programFolders = {(dataFolder / kProgramsFolder).string(), (installedData / kProgramsFolder).string()};
     locations.desktopFileName = value("desktop");
     return locations;
 }
@@ -114,4 +123,47 @@ void PrepareFolderFor(const std::string& path) {
         }
         return;
     }
+}
+
+namespace {
+
+bool HasProgramExtension(const std::string& fileName) {
+    if (fileName.size() <= kProgramExtension.size()) return false;
+    const std::string_view tail = std::string_view(fileName).substr(fileName.size() - kProgramExtension.size());
+    return std::equal(tail.begin(), tail.end(), kProgramExtension.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+    });
+}
+
+// Alphabetical for a reader: letter case second.
+bool NameBefore(const ProgramFile& a, const ProgramFile& b) {
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const std::string la = lower(a.name), lb = lower(b.name);
+    return la != lb ? la < lb : a.name < b.name;
+}
+
+}  // namespace
+
+std::vector<ProgramFile> ListPrograms(const std::vector<std::string>& folders) {
+    std::vector<ProgramFile> programs;
+    std::set<std::string> listed;
+    for (const std::string& folder : folders) {
+        std::vector<ProgramFile> here;
+        std::error_code ec;
+        for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+             !ec && entry != end; entry.increment(ec)) {
+            const std::string fileName = entry->path().filename().string();
+            std::error_code typeError;  // a broken link is left out, the listing goes on
+            if (!HasProgramExtension(fileName) || !fs::is_regular_file(entry->path(), typeError)) continue;
+            here.push_back({fileName.substr(0, fileName.size() - kProgramExtension.size()), entry->path().string()});
+        }
+        std::sort(here.begin(), here.end(), NameBefore);
+        for (ProgramFile& program : here)
+            if (listed.insert(program.name).second) programs.push_back(std::move(program));
+    }
+    return programs;
 }

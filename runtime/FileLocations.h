@@ -6,6 +6,11 @@
 // executable, looks for a data file in the current folder, then beside the executable, then
 // in its installed data folder; its settings go to $XDG_CONFIG_HOME/<name>/ and "ram.dat" to
 // $XDG_DATA_HOME/<name>/, whatever folder it was started from.
+//
+// BASIC programs are listed from two kinds of folder, the user's own first: a copy that is
+// not installed has both in "programs" beside the executable and "programs" in the current
+// folder (the build copies the shipped ones there); an installed copy takes the user's from
+// $XDG_DATA_HOME/<name>/programs/ and the shipped ones from its data folder's programs/.
 
 #include <functional>
 #include <string>
@@ -27,6 +32,9 @@ struct FileLocations {
     // The installed desktop entry's name (without ".desktop"), so the desktop matches the
     // window to its menu entry and icon; empty when not installed.
     std::string desktopFileName;
+    // Where the programs are listed from, the user's own folder first; empty: a relative
+    // folder, the current one.
+    std::vector<std::string> programFolders = {"programs"};
 };
 
 // The locations in use; start-up sets them, the default is today's bare "ram.dat".
@@ -44,3 +52,14 @@ std::string DataFilePath(const std::string& name);
 // Creates the folder that will hold `path` when it is one of `ownFolders` and is missing;
 // any other folder is left to fail the write as before.
 void PrepareFolderFor(const std::string& path);
+
+// A BASIC program a folder holds: its name (the file name without ".bas") and its path.
+struct ProgramFile {
+    std::string name;
+    std::string path;
+};
+
+// The ".bas" files (the extension in any letter case) in `folders`, folder by folder, sorted
+// by name within each, a name listed once: the file in the earlier folder wins. A folder
+// that is missing or cannot be read lists nothing.
+std::vector<ProgramFile> ListPrograms(const std::vector<std::string>& folders);

@@ -214,4 +214,37 @@ TEST_F(FileLocationsTest, OnlyOurOwnFoldersAreCreated) {
     EXPECT_FALSE(fs::exists(root / "home"));
 }
 
+TEST_F(FileLocationsTest, ProgramFoldersAreTheUsersOwnThenTheShippedOnes) {
+    useLocations();
+    EXPECT_EQ(fileLocations.programFolders,
+              (std::vector<std::string>{(programFolder / "programs").string(), "programs"}));
+    markInstalled();
+    environment["XDG_DATA_HOME"] = (root / "dat").string();
+    useLocations();
+    EXPECT_EQ(fileLocations.programFolders,
+              (std::vector<std::string>{(root / "dat/kvatra-basic/programs").string(), (dataFolder / "programs").string()}));
+}
+
+// The program list: each folder sorted by name, a name once with the earlier folder's file
+// winning, only ".bas" files.
+TEST_F(FileLocationsTest, ProgramListTakesTheBasFilesOfEachFolderInOrder) {
+    const fs::path user = root / "user", shipped = root / "shipped";
+    for (const char* name : {"zebra.bas", "Apple.bas", "tanec.bas", "notes.txt", "old.bas~", ".bas", "Loud.BAS"})
+        writeFile(user / name, "10 END\n");
+    fs::create_directories(user / "folder.bas");
+    fs::create_symlink(root / "nowhere.bas", user / "broken.bas");
+    for (const char* name : {"tanec.bas", "piano.bas", "apple.bas"}) writeFile(shipped / name, "10 END\n");
+
+    std::vector<std::string> listed;
+    for (const ProgramFile& program : ListPrograms({user.string(), (root / "missing").string(), shipped.string()}))
+        listed.push_back(program.name + " " + fs::path(program.path).parent_path().filename().string());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Apple user", "Loud user", "tanec user", "zebra user", "apple shipped",
+                                                "piano shipped"}));
+    // The current folder when the folder is empty; nothing from a folder that is missing.
+    fs::current_path(shipped);
+    ASSERT_EQ(ListPrograms({""}).size(), 3u);
+    EXPECT_EQ(ListPrograms({""})[0].name, "apple");
+    EXPECT_TRUE(ListPrograms({(root / "missing").string()}).empty());
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 # Builds the Debian package from the build folder, lints it, lists it and checks its files
 # against the install rule: the program, its marker and its OpenAL settings in a folder of
 # its own, the command on the PATH a link to it, the data in the data folder the marker
-# names, and the desktop files; no settings file or memory image. The desktop entry and the
+# names with the shipped BASIC programs in its programs/, and the desktop files; no settings
+# file or memory image. The desktop entry and the
 # AppStream data are validated as installed. Exit code 77 skips (no packaging tools).
 set -euo pipefail
 BUILD="$1"
+DATA_SOURCE="${2:-}"  # the source's data folder, whose programs/*.bas the package ships
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || exit 77
 done
@@ -40,6 +42,12 @@ sort >"$WORK/expected" <<'LIST'
 ./usr/share/doc/kvatra-basic/copyright
 ./usr/share/doc/kvatra-basic/changelog.gz
 LIST
+if [ -n "$DATA_SOURCE" ]; then
+  for program in "$DATA_SOURCE"/programs/*.bas; do
+    if [ -e "$program" ]; then echo "./usr/share/kvatra-basic/programs/$(basename "$program")" >>"$WORK/expected"; fi
+  done
+  sort -o "$WORK/expected" "$WORK/expected"
+fi
 diff "$WORK/expected" "$WORK/files" || fail "the package's files differ from the install rule"
 grep -q '^-rwxr-xr-x root/root .* ./usr/libexec/kvatra-basic/interpret$' "$WORK/contents" \
   || fail "the program is not an executable owned by root"
