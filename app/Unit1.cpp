@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -26,6 +27,8 @@
 #include "app/Unit3.h"
 #include "app/Unit5.h"
 #include "app/Unit7.h"
+#include "app/Unit8.h"
+#include "basic/Basic.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 #include "platform/DXSound.h"
@@ -36,6 +39,7 @@
 #include "platform/QtText.h"
 #include "program/kvtprog.h"
 #include "review/VirtualScreen.h"
+#include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
 #include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
@@ -127,6 +131,11 @@ void TForm1::createMenus() {
     Programmenu = MainMenu->addMenu("&Program");
     Startsubmenu = Programmenu->addAction("&Start");
     Startsubmenu->setShortcut(QKeySequence("Ctrl+S"));
+    Opensubmenu = Programmenu->addAction("&Open...");
+    Opensubmenu->setShortcut(QKeySequence("Ctrl+O"));
+    Stopsubmenu = Programmenu->addAction("S&top");
+    Stopsubmenu->setShortcut(QKeySequence("Ctrl+T"));
+    Stopsubmenu->setEnabled(false);
     exitsubmenu = Programmenu->addAction("&Exit");
     settingsmenu = MainMenu->addMenu("&Settings");
     braillekeyboarditem = settingsmenu->addAction("&Braille keyboard");
@@ -153,6 +162,8 @@ void TForm1::createMenus() {
     aboutsubmenu = helpmenu->addAction("&About");
 
     connect(Startsubmenu, &QAction::triggered, this, [this] { StartsubmenuClick(); });
+    connect(Opensubmenu, &QAction::triggered, this, [this] { OpensubmenuClick(); });
+    connect(Stopsubmenu, &QAction::triggered, this, [this] { StopsubmenuClick(); });
     connect(exitsubmenu, &QAction::triggered, this, [this] { exitsubmenuClick(); });
     connect(braillekeyboarditem, &QAction::triggered, this, [this] {
         braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());  // the handler toggles
@@ -181,9 +192,12 @@ void TForm1::FormCreate() {
         LoadLanguage();
         QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         exeName = exeName.section('.', 0, 0);
-        setWindowTitle(exeName + " - " + ToQt(Text(kTextProductName)));
+        caption_ = FromQt(exeName) + " - " + Text(kTextProductName);
+        showCaption();
         Programmenu->setTitle(ToQt(Text(kTextProgramMenu)));
         Startsubmenu->setText(ToQt(Text(kTextStart)));
+        Opensubmenu->setText(ToQt(Text(kTextOpen)));
+        Stopsubmenu->setText(ToQt(Text(kTextStop)));
         exitsubmenu->setText(ToQt(Text(kTextExit)));
         settingsmenu->setTitle(ToQt(Text(kTextSettingsMenu)));
         Voicesubmenu->setText(ToQt(Text(kTextVoice) + "..."));
@@ -241,33 +255,116 @@ void TForm1::LoadSoundBank() {
 }
 
 void TForm1::setRunningItemsEnabled(bool enabled) {
-    for (QAction* item : {Startsubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
+    for (QAction* item : {Startsubmenu, Opensubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
         item->setEnabled(enabled);
     helpmenu->setEnabled(enabled);
+    // Only a BASIC program can be stopped; the built-in game runs to its end.
+    Stopsubmenu->setEnabled(!enabled && program_);
+}
+
+// The voice the program speaks with, connected (and the preselected one stored on the first
+// use) before anything is spoken.
+void TForm1::prepareVoice() {
+    if (usesapi5submenu->isChecked()) return;
+    if (voiceAllowed) LoadVoiceSettings();
+    if (!voiceSelected && voiceAllowed) {
+        SelectVoice();
+        SaveVoiceSettings();
+        LoadVoiceSettings();
+    }
+}
+
+void TForm1::showCaption() {
+    setWindowTitle(ToQt(programName_.empty() ? caption_ : caption_ + " - " + programName_));
 }
 
 void TForm1::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
+    // The run keeps its program even if it were replaced meanwhile.
+    const std::shared_ptr<const basic::Program> program = program_;
     setRunningItemsEnabled(false);
-    RunGuarded([this] {
-        if (!usesapi5submenu->isChecked()) {
-            if (voiceAllowed) LoadVoiceSettings();
-            if (!voiceSelected && voiceAllowed) {
-                SelectVoice();
-                SaveVoiceSettings();
-                LoadVoiceSettings();
-            }
-        }
+    RunGuarded([this, &program] {
+        prepareVoice();
         if (std::filesystem::exists("data.dta")) dataFile.open("data.dta");
         programStarted = true;
         RuntimeReset();
-        embeddedProgram();
+        if (program)
+            basic::Run(*program);
+        else
+            embeddedProgram();
         PrintText(Text(kTextReady), 0);
     });
     dataFile.close();
     dataFile.clear();
     // After an error the items come back too, so the user can start again.
     setRunningItemsEnabled(true);
+}
+
+bool TForm1::LoadProgram(const std::string& path, const std::string& name) {
+    std::shared_ptr<const basic::Program> loaded;
+    try {
+        loaded = basic::LoadFile(path);
+    } catch (const basic::LoadError& error) {
+        // Heard at once, and kept in the box to be read again.
+        RunGuarded([&] {
+            prepareVoice();
+            StopSpeech();
+            Speak(error.what());
+        });
+        runtimeHost.shell->showMessage(error.what());
+        return false;
+    }
+    program_ = std::move(loaded);
+    programPath_ = path;
+    programName_ = name;
+    showCaption();
+    RunGuarded([&] {
+        prepareVoice();
+        StopSpeech();
+        Speak(name);
+    });
+    return true;
+}
+
+void TForm1::UseBuiltinGame() {
+    program_.reset();
+    programPath_.clear();
+    programName_.clear();
+    showCaption();
+}
+
+void TForm1::OpensubmenuClick() {
+    if (!Opensubmenu->isEnabled()) return;
+    RunGuarded([this] {
+        prepareVoice();
+        const std::vector<ProgramFile> programs = ListPrograms(fileLocations.programFolders);
+        std::vector<std::string> names = {Text(kTextBuiltinGame)};
+        int current = 0;
+        for (const ProgramFile& program : programs) {
+            if (program_ && program.path == programPath_) current = static_cast<int>(names.size());
+            names.push_back(Utf8ToCp1250(program.name));
+        }
+        const int chosen = ChooseProgram(this, names, current);
+        if (chosen < 0) return;
+        if (chosen == 0) {
+            UseBuiltinGame();
+            StopSpeech();
+            Speak(names[0]);
+            return;
+        }
+        LoadProgram(programs[chosen - 1].path, names[chosen]);
+    });
+}
+
+void TForm1::StopsubmenuClick() {
+    if (!Stopsubmenu->isEnabled() || !basic::Running()) return;
+    RunGuarded([] {
+        basic::RequestStop();
+        // The program ends at its next statement; a wait it is in ends now.
+        StopSpeech();
+        if (soundWaiting) EndSoundWait();
+        SpeakWait(Text(kTextStopped));
+    });
 }
 
 void TForm1::TimerTimer() { EndSoundWait(); }
@@ -428,4 +525,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     });
     // The screen memo is read-only; the window handles every key itself.
     return key != vk::Tab;
+}
+
+void LoadProgramFromArguments(TForm1& window, const QStringList& arguments) {
+    if (arguments.size() < 2) return;
+    const QString path = arguments[1];
+    RunGuarded([&] { window.LoadProgram(QFile::encodeName(path).toStdString(), FromQt(QFileInfo(path).completeBaseName())); });
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The main window: the 24-line screen memo, the menus and their commands (Start, Exit,
-// the settings dialogs, the braille and SAPI 5 toggles), the creation sequence, the SOUND
-// wait's Timer, the sound device, and the keys that a running program reads.
+// The main window: the 24-line screen memo, the menus and their commands (Start, Open, Stop,
+// Exit, the settings dialogs, the braille and SAPI 5 toggles), the creation sequence, the
+// SOUND wait's Timer, the sound device, the loaded BASIC program, and the keys that a
+// running program reads.
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,10 @@
 
 #include "runtime/KvError.h"
 #include "runtime/Host.h"
+
+namespace basic {
+struct Program;
+}
 
 class QAction;
 class QMenu;
@@ -47,6 +53,8 @@ public:
     QMenuBar* MainMenu = nullptr;
     QMenu* Programmenu = nullptr;
     QAction* Startsubmenu = nullptr;
+    QAction* Opensubmenu = nullptr;  // Ctrl+O: the program list
+    QAction* Stopsubmenu = nullptr;  // Ctrl+T: ends a running BASIC program
     QPlainTextEdit* printmemo = nullptr;
     QMenu* settingsmenu = nullptr;
     QAction* environmentsubmenu = nullptr;
@@ -61,6 +69,8 @@ public:
 
     // Handlers.
     void StartsubmenuClick();
+    void OpensubmenuClick();
+    void StopsubmenuClick();
     void FormCreate();
     void environmentsubmenuClick();
     void VoicesubmenuClick();
@@ -80,6 +90,15 @@ public:
     // Whether a program is running (Start's item is disabled).
     bool programRunning() const;
 
+    // Loads the BASIC program at `path` for Start to run, named `name` (Windows-1250) in the
+    // caption and in speech; a program that does not load is refused, its message shown and
+    // spoken, and the program loaded before stays. Returns whether it loaded.
+    bool LoadProgram(const std::string& path, const std::string& name);
+    // Start runs the built-in game again.
+    void UseBuiltinGame();
+    // The name of the loaded BASIC program (Windows-1250); empty for the built-in game.
+    const std::string& programName() const { return programName_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +106,8 @@ protected:
 private:
     void createMenus();
     void setRunningItemsEnabled(bool enabled);
+    void prepareVoice();
+    void showCaption();
     void releaseSoundObjects();
     void LoadSoundBank();
     [[noreturn]] void endProcessNow();
@@ -96,11 +117,20 @@ private:
     std::unique_ptr<TDXWaveList> waveList;
     std::unique_ptr<QtSoundTimer> timer_;
     bool closing_ = false;
+    std::string caption_;  // the caption without a program's name
+    std::shared_ptr<const basic::Program> program_;  // null: the built-in game
+    std::string programName_, programPath_;
 };
 
 // The window, created once at start-up (CreateForms) and alive until the end.
 extern TForm1* Form1;
 
-// The routine that Start runs: the game. Tests put a routine of their own here.
+// The routine that Start runs while no BASIC program is loaded: the game. Tests put a
+// routine of their own here.
 extern std::function<void()> embeddedProgram;
+
+// The command line's program: the first argument after the executable's name (`arguments` as
+// QCoreApplication::arguments gives them, Qt's own options taken out) is a BASIC program file,
+// loaded into `window` as Program > Open loads one. Nothing happens without one.
+void LoadProgramFromArguments(TForm1& window, const QStringList& arguments);
 

@@ -1,9 +1,11 @@
 // Program entry: the application object, the platform services the runtime uses, the seven
-// windows in their order, then the event loop until the main window closes.
+// windows in their order, the program named on the command line (`interpret FILE.bas`), then
+// the event loop until the main window closes.
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/Forms.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
 
     CreateForms();
     Form1->show();
+    // Once the window is up, so that a refusal's message box stands over it.
+    QTimer::singleShot(0, Form1, [] { LoadProgramFromArguments(*Form1, QCoreApplication::arguments()); });
     const int result = application.exec();
     delete Form1;  // its windows go with it, then the audio device
     ShutdownEspeakEngine();

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -40,6 +41,8 @@
 #include "app/Forms.h"
 #include "app/Unit3.h"
 #include "app/Unit5.h"
+#include "app/Unit8.h"
+#include "basic/Basic.h"
 #include "speech/Unit4.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +137,11 @@ TEST_F(MainWindowTest, CaptionsComeFromTheTextsOfTheStoredLanguage) {
     EXPECT_FALSE(window->windowTitle().startsWith(" "));
     EXPECT_EQ(utf8(window->Programmenu->title()), "&Program");
     EXPECT_EQ(utf8(window->Startsubmenu->text()), "&Start");
+    EXPECT_EQ(utf8(window->Opensubmenu->text()), "&Open...");
+    EXPECT_EQ(utf8(window->Stopsubmenu->text()), "S&top");
+    // Open and Stop come after Start.
+    EXPECT_EQ(window->Programmenu->actions().indexOf(window->Opensubmenu), 1);
+    EXPECT_EQ(window->Programmenu->actions().indexOf(window->Stopsubmenu), 2);
     EXPECT_EQ(utf8(window->exitsubmenu->text()), "&Exit");
     EXPECT_EQ(utf8(window->settingsmenu->title()), "&Settings");
     EXPECT_EQ(utf8(window->Voicesubmenu->text()), "&Voice...");
@@ -145,6 +153,8 @@ TEST_F(MainWindowTest, CaptionsComeFromTheTextsOfTheStoredLanguage) {
     EXPECT_EQ(utf8(window->aboutsubmenu->text()), "&About");
     EXPECT_EQ(window->Startsubmenu->shortcut(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(window->Voicesubmenu->shortcut(), QKeySequence("Ctrl+H"));
+    EXPECT_EQ(window->Opensubmenu->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(window->Stopsubmenu->shortcut(), QKeySequence("Ctrl+T"));
     EXPECT_EQ(echoKeysName, "english.eky");
 }
 
@@ -268,14 +278,16 @@ TEST_F(MainWindowTest, StartDisablesSixItemsRunsTheProgramAndPrintsReady) {
     embeddedProgram = [&] {
         for (QAction* item : {window->Startsubmenu, window->soundssubmenu, window->environmentsubmenu,
                               window->Voicesubmenu, window->usesapi5submenu, window->exitsubmenu,
-                              window->braillekeyboarditem})
+                              window->braillekeyboarditem, window->Opensubmenu, window->Stopsubmenu})
             enabledDuringRun.push_back(item->isEnabled());
         enabledDuringRun.push_back(window->helpmenu->isEnabled());
         PrintText("x", 0);
     };
     window->Startsubmenu->trigger();
-    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false, false, false, true, true, false}));
-    for (QAction* item : {window->Startsubmenu, window->soundssubmenu, window->environmentsubmenu,
+    // The built-in game cannot be stopped: Stop stays disabled while it runs.
+    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false, false, false, true, true, false, false, false}));
+    EXPECT_FALSE(window->Stopsubmenu->isEnabled());
+    for (QAction* item : {window->Startsubmenu, window->Opensubmenu, window->soundssubmenu, window->environmentsubmenu,
                           window->Voicesubmenu, window->usesapi5submenu})
         EXPECT_TRUE(item->isEnabled());
     EXPECT_TRUE(window->helpmenu->isEnabled());
@@ -326,6 +338,256 @@ TEST_F(MainWindowTest, ExitWhileRunningSavesTheImageAndEndsTheProcess) {
     window->Startsubmenu->trigger();
     EXPECT_TRUE(ended);
     EXPECT_EQ(readFile(dir / "ram.dat").size(), 65536u);
+}
+
+// ---- BASIC programs: Open, Start, Stop ----
+
+// The main window in English with a voice, its program folders in the test's folder.
+class ProgramTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        copyAllData();
+        writeFile(dir / "interpret.ini", "[environment]\r\nlanguage=2000\r\n");
+        speech->voices() = {"Jakub"};
+        create();
+        voiceWindow = std::make_unique<TForm4>();  // lists the voices, as at start-up
+        fileLocations.programFolders = {(dir / "user").string(), (dir / "shipped").string()};
+        fs::create_directories(dir / "user");
+        fs::create_directories(dir / "shipped");
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        voiceWindow.reset();
+        MainWindowTest::TearDown();
+    }
+    void program(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        writeFile(path, text);
+    }
+    // The screen holds these lines one below the other (the cursor may start anywhere).
+    bool printed(const std::vector<std::string>& lines) const {
+        const ScreenMemo& screen = window->screenMemo();
+        for (int first = 0; first + static_cast<int>(lines.size()) <= screen.lineCount(); ++first) {
+            bool all = true;
+            for (std::size_t i = 0; all && i < lines.size(); ++i) {
+                std::string line = screen.line(first + static_cast<int>(i));
+                line.erase(line.find_last_not_of(' ') + 1);
+                all = line == lines[i];
+            }
+            if (all) return true;
+        }
+        return false;
+    }
+    bool spoke(const std::string& text) const {
+        const auto spoken = speech->spoken();
+        return std::find(spoken.begin(), spoken.end(), text) != spoken.end();
+    }
+
+    // Program > Open; `inList` runs once the list is up and has said its opening, and
+    // closes it (a list still open afterwards is closed without a choice). Returns the
+    // entries the list showed.
+    std::vector<std::string> withProgramList(const std::function<void(TForm8&)>& inList) {
+        std::vector<std::string> entries;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* list = qobject_cast<TForm8*>(QApplication::activeModalWidget());
+            if (!list || !spoke("Open program")) return;
+            poll.stop();
+            for (int i = 0; i < list->programlist->count(); ++i) entries.push_back(utf8(list->programlist->item(i)->text()));
+            inList(*list);
+            if (list->isVisible()) {
+                ADD_FAILURE() << "the list stayed open";
+                list->reject();
+            }
+        });
+        poll.start(10);
+        window->Opensubmenu->trigger();
+        EXPECT_FALSE(entries.empty()) << "the list never came up";
+        return entries;
+    }
+    // Program > Open, the entry `down` steps below the built-in game, Enter.
+    void open(int down) {
+        withProgramList([&](TForm8& list) {
+            QTest::keyClick(list.programlist, Qt::Key_Home);
+            for (int i = 0; i < down; ++i) QTest::keyClick(list.programlist, Qt::Key_Down);
+            QTest::keyClick(list.programlist, Qt::Key_Return);
+        });
+    }
+
+    std::unique_ptr<TForm4> voiceWindow;
+};
+
+TEST_F(ProgramTest, ListShowsTheBuiltinGameThenTheUsersProgramsThenTheShippedOnes) {
+    for (const char* name : {"zoo.bas", "tanec.bas", "Guess.bas", "notes.txt"}) program(dir / "user" / name, "10 END\n");
+    for (const char* name : {"tanec.bas", "piano.bas", "abc.bas"}) program(dir / "shipped" / name, "10 END\n");
+    const std::vector<std::string> entries = withProgramList([](TForm8& list) {
+        EXPECT_EQ(utf8(list.windowTitle()), "Open program");
+        QTest::keyClick(list.programlist, Qt::Key_Escape);
+    });
+    EXPECT_EQ(entries, (std::vector<std::string>{"Dance game (built-in)", "Guess", "tanec", "zoo", "abc", "piano"}));
+}
+
+// The list speaks: its caption and the selected entry on opening, each entry the keys
+// reach; Escape leaves everything as it was.
+TEST_F(ProgramTest, KeysSpeakEachEntryAndEscapeChangesNothing) {
+    for (const char* name : {"alpha.bas", "beta.bas", "gamma.bas"}) program(dir / "shipped" / name, "10 END\n");
+    const QString caption = window->windowTitle();
+    withProgramList([&](TForm8& list) {
+        const auto opening = speech->spoken();
+        ASSERT_GE(opening.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(opening.end() - 2, opening.end()),
+                  (std::vector<std::string>{"Open program", "Dance game (built-in)"}));
+        speech->clearLog();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_Up})
+            QTest::keyClick(list.programlist, key);
+        // Up at the top moves nowhere and says nothing more.
+        EXPECT_EQ(speech->spoken(), (std::vector<std::string>{"alpha", "beta", "alpha", "gamma", "Dance game (built-in)"}));
+        // Each entry cuts the one before it short.
+        EXPECT_GE(speech->calls("AudioReset").size(), 1u);
+        QTest::keyClick(list.programlist, Qt::Key_Down);
+        QTest::keyClick(list.programlist, Qt::Key_Escape);
+    });
+    EXPECT_EQ(utf8(window->windowTitle()), utf8(caption));
+    EXPECT_EQ(window->programName(), "");
+}
+
+TEST_F(ProgramTest, EnterLoadsTheProgramWhichStartRunsAndItsNameIsSpokenAndShown) {
+    program(dir / "shipped/hello.bas", "10 PRINT \"Hello there\"\n20 END\n");
+    const QString caption = window->windowTitle();
+    speech->clearLog();
+    open(1);
+    EXPECT_EQ(utf8(window->windowTitle()), utf8(caption) + " - hello");
+    EXPECT_TRUE(spoke("hello"));
+    EXPECT_TRUE(host.shell.messages.empty());
+
+    runtimeHost.pump = &host.pump;  // the fake engine ends its speech when the pump is idle
+    int builtinRuns = 0;
+    embeddedProgram = [&] { ++builtinRuns; };
+    speech->clearLog();
+    window->Startsubmenu->trigger();
+    EXPECT_EQ(builtinRuns, 0);
+    EXPECT_TRUE(printed({"Hello there", "ready"})) << window->screenMemo().text();
+    EXPECT_TRUE(spoke("Hello there"));
+    EXPECT_TRUE(host.shell.messages.empty());
+
+    // The built-in entry makes Start run the game again, with the caption of old.
+    runtimeHost.pump = &qtPump;
+    open(0);
+    EXPECT_EQ(utf8(window->windowTitle()), utf8(caption));
+    window->Startsubmenu->trigger();
+    EXPECT_EQ(builtinRuns, 1);
+}
+
+// The list opens on the loaded program, so the user hears where they are.
+TEST_F(ProgramTest, ListOpensOnTheLoadedProgram) {
+    for (const char* name : {"a.bas", "b.bas"}) program(dir / "user" / name, "10 END\n");
+    open(2);
+    ASSERT_EQ(window->programName(), "b");
+    withProgramList([](TForm8& list) {
+        EXPECT_EQ(list.currentEntry(), 2);
+        QTest::keyClick(list.programlist, Qt::Key_Escape);
+    });
+    EXPECT_EQ(window->programName(), "b");
+}
+
+TEST_F(ProgramTest, ProgramThatDoesNotParseIsRefusedAndTheOneBeforeStays) {
+    program(dir / "user/good.bas", "10 PRINT \"good\"\n");
+    program(dir / "user/wrong.bas", "10 PRINT \"fine\"\n20 IF 1 = 1 PRINT \"x\"\n");
+    open(1);
+    ASSERT_EQ(window->programName(), "good");
+    const QString caption = window->windowTitle();
+    speech->clearLog();
+    open(2);
+    ASSERT_EQ(host.shell.messages.size(), 1u);
+    EXPECT_EQ(host.shell.messages[0].rfind("Syntax error in line 20: ", 0), 0u) << host.shell.messages[0];
+    EXPECT_TRUE(spoke(host.shell.messages[0]));
+    EXPECT_EQ(window->programName(), "good");
+    EXPECT_EQ(utf8(window->windowTitle()), utf8(caption));
+    runtimeHost.pump = &host.pump;
+    window->Startsubmenu->trigger();
+    EXPECT_TRUE(printed({"good", "ready"})) << window->screenMemo().text();
+}
+
+// A program that never ends by itself, stopped with Ctrl+T whatever it is waiting in: the
+// event loop (a busy loop), a SOUND or a key poll. Exit works the same way.
+struct StopCase {
+    const char* name;
+    const char* program;
+};
+
+class ProgramStop : public ProgramTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ProgramStop, CtrlTStopsTheRunningProgramAtOnce) {
+    program(dir / "user/endless.bas", GetParam().program);
+    ASSERT_TRUE(window->LoadProgram((dir / "user/endless.bas").string(), "endless"));
+    runtimeHost.waves = &host.waves;
+    EXPECT_FALSE(window->Stopsubmenu->isEnabled());
+    bool enabledWhileRunning = false, pressed = false, watchdog = false;
+    QTimer::singleShot(200, [&] {
+        enabledWhileRunning = window->Stopsubmenu->isEnabled() && basic::Running();
+        pressed = true;
+        QTest::keyClick(window->printmemo, Qt::Key_T, Qt::ControlModifier);
+    });
+    // Should the program not stop, the test fails instead of hanging.
+    QTimer::singleShot(10000, [&] {
+        watchdog = true;
+        basic::RequestStop();
+        EndSoundWait();
+    });
+    speech->clearLog();
+    window->Startsubmenu->trigger();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(watchdog) << "Ctrl+T did not stop the program";
+    EXPECT_TRUE(enabledWhileRunning);
+    EXPECT_FALSE(basic::Running());
+    EXPECT_FALSE(window->Stopsubmenu->isEnabled());
+    EXPECT_TRUE(window->Startsubmenu->isEnabled());
+    EXPECT_TRUE(spoke("stopped"));
+    EXPECT_TRUE(host.shell.messages.empty());
+    EXPECT_EQ(pendingKey, "");  // the short-cut's key is not the program's
+}
+
+TEST_P(ProgramStop, ExitEndsTheProcessWhileTheProgramRuns) {
+    program(dir / "user/endless.bas", GetParam().program);
+    ASSERT_TRUE(window->LoadProgram((dir / "user/endless.bas").string(), "endless"));
+    runtimeHost.waves = &host.waves;
+    bool ended = false;
+    QTimer::singleShot(200, [&] {
+        try {
+            window->exitsubmenuClick();
+        } catch (const ProcessEnded&) {
+            ended = true;
+        }
+        basic::RequestStop();  // the process would be gone; the test goes on
+        EndSoundWait();
+    });
+    memoryImage[3] = 77;
+    window->Startsubmenu->trigger();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(readFile(dir / "ram.dat")[3], 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ProgramStop,
+                         ::testing::Values(StopCase{"BusyLoop", "10 GOTO 10\n"},
+                                           StopCase{"Sound", "10 SOUND 100, 60000, 0\n20 GOTO 10\n"},
+                                           StopCase{"KeyPoll", "10 A$ = INKEY$\n20 GOTO 10\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, CommandLineLoadsItsProgram) {
+    program(dir / "elsewhere/first.game.bas", "10 PRINT \"x\"\n");
+    program(dir / "elsewhere/wrong.bas", "10 IF 1 = 1 PRINT \"x\"\n");
+    const QString caption = window->windowTitle();
+    LoadProgramFromArguments(*window, {"interpret"});
+    EXPECT_EQ(window->programName(), "");
+    LoadProgramFromArguments(*window, {"interpret", QString::fromStdString((dir / "elsewhere/first.game.bas").string())});
+    EXPECT_EQ(utf8(window->windowTitle()), utf8(caption) + " - first.game");
+    speech->clearLog();
+    LoadProgramFromArguments(*window, {"interpret", QString::fromStdString((dir / "elsewhere/wrong.bas").string())});
+    ASSERT_EQ(host.shell.messages.size(), 1u);
+    EXPECT_TRUE(spoke(host.shell.messages[0]));
+    EXPECT_EQ(window->programName(), "first.game");
 }
 
 // ---- keys ----
@@ -523,6 +785,7 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
         {Qt::Key_H, [&] { return opened.size() == 2 && opened[1] == "TForm4"; }},
         {Qt::Key_E, [&] { return opened.size() == 3 && opened[2] == "TForm3"; }},
         {Qt::Key_P, [] { return useSapi5; }},
+        {Qt::Key_O, [&] { return opened.size() == 4 && opened[3] == "TForm8"; }},
     };
     for (const ShortCut& shortCut : shortCuts) {
         SCOPED_TRACE("Ctrl+" + QKeySequence(shortCut.key).toString().toStdString());
