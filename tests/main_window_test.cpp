@@ -510,28 +510,35 @@ TEST_F(ProgramTest, ProgramThatDoesNotParseIsRefusedAndTheOneBeforeStays) {
     EXPECT_TRUE(printed({"good", "ready"})) << window->screenMemo().text();
 }
 
-// A program that never ends by itself, stopped with Ctrl+T whatever it is waiting in: the
-// event loop (a busy loop), a SOUND or a key poll. Exit works the same way.
+// A program that never ends by itself, stopped with Ctrl+T or from the menu whatever it is
+// waiting in: the event loop (a busy loop), a SOUND or a key poll. Exit works the same way.
+// (A key press alone ends a SOUND wait; from the menu no key comes.)
 struct StopCase {
     const char* name;
     const char* program;
+    bool byMenu = false;
 };
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgramStop : public ProgramTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(ProgramStop, CtrlTStopsTheRunningProgramAtOnce) {
+TEST_P(ProgramStop, StopEndsTheRunningProgramAtOnce) {
     program(dir / "user/endless.bas", GetParam().program);
     ASSERT_TRUE(window->LoadProgram((dir / "user/endless.bas").string(), "endless"));
     runtimeHost.waves = &host.waves;
     EXPECT_FALSE(window->Stopsubmenu->isEnabled());
     bool enabledWhileRunning = false, pressed = false, watchdog = false;
-    QTimer::singleShot(200, [&] {
+    QObject thisTest;  // its timers go with it
+    QTimer::singleShot(200, &thisTest, [&] {
         enabledWhileRunning = window->Stopsubmenu->isEnabled() && basic::Running();
         pressed = true;
-        QTest::keyClick(window->printmemo, Qt::Key_T, Qt::ControlModifier);
+        if (GetParam().byMenu)
+            window->Stopsubmenu->trigger();
+        else
+            QTest::keyClick(window->printmemo, Qt::Key_T, Qt::ControlModifier);
     });
     // Should the program not stop, the test fails instead of hanging.
-    QTimer::singleShot(10000, [&] {
+    QTimer::singleShot(10000, &thisTest, [&] {
         watchdog = true;
         basic::RequestStop();
         EndSoundWait();
@@ -539,7 +546,7 @@ TEST_P(ProgramStop, CtrlTStopsTheRunningProgramAtOnce) {
     speech->clearLog();
     window->Startsubmenu->trigger();
     EXPECT_TRUE(pressed);
-    EXPECT_FALSE(watchdog) << "Ctrl+T did not stop the program";
+    EXPECT_FALSE(watchdog) << "Stop did not stop the program";
     EXPECT_TRUE(enabledWhileRunning);
     EXPECT_FALSE(basic::Running());
     EXPECT_FALSE(window->Stopsubmenu->isEnabled());
@@ -554,7 +561,8 @@ TEST_P(ProgramStop, ExitEndsTheProcessWhileTheProgramRuns) {
     ASSERT_TRUE(window->LoadProgram((dir / "user/endless.bas").string(), "endless"));
     runtimeHost.waves = &host.waves;
     bool ended = false;
-    QTimer::singleShot(200, [&] {
+    QObject thisTest;
+    QTimer::singleShot(200, &thisTest, [&] {
         try {
             window->exitsubmenuClick();
         } catch (const ProcessEnded&) {
@@ -572,7 +580,10 @@ TEST_P(ProgramStop, ExitEndsTheProcessWhileTheProgramRuns) {
 INSTANTIATE_TEST_SUITE_P(Waits, ProgramStop,
                          ::testing::Values(StopCase{"BusyLoop", "10 GOTO 10\n"},
                                            StopCase{"Sound", "10 SOUND 100, 60000, 0\n20 GOTO 10\n"},
-                                           StopCase{"KeyPoll", "10 A$ = INKEY$\n20 GOTO 10\n"}),
+                                           StopCase{"KeyPoll", "10 A$ = INKEY$\n20 GOTO 10\n"},
+                                           StopCase{"BusyLoopFromTheMenu", "10 GOTO 10\n", true},
+                                           StopCase{"SoundFromTheMenu", "10 SOUND 100, 60000, 0\n20 GOTO 10\n", true},
+                                           StopCase{"KeyPollFromTheMenu", "10 A$ = INKEY$\n20 GOTO 10\n", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, CommandLineLoadsItsProgram) {
