@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Opens, runs and stops a BASIC program in the real program under Xvfb with real key events
+# and speech on, as a user does: Ctrl+O, Down to the program in the list, Enter (the caption
+# names it), Ctrl+S (it prints, then loops for ever), Ctrl+T (it stops at once and the
+# program prints its "ready" line), then a program with a syntax error, which is refused with
+# a message box; the caption keeps the program loaded before. Exit code 77 skips (no Xvfb,
+# xdotool or accessibility bus).
+set -euo pipefail
+EXE="$1"
+DATA="$2"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/display.sh"
+need_display_tools
+make_work_folder
+mkdir -p "$WORK/bin" "$WORK/run/programs"
+cp "$EXE" "$WORK/bin/interpret"
+cp "$DATA"/sounds.dat "$DATA"/czech.ebt "$DATA"/*.eky "$WORK/run/"
+# The shipped programs of a copy that is not installed: programs/ in the current folder.
+printf '10 PRINT "smycka bezi"\n20 GOTO 20\n' >"$WORK/run/programs/smycka.bas"
+printf '10 IF 1 = 1 PRINT "x"\n' >"$WORK/run/programs/vadny.bas"
+start_display
+
+(cd "$WORK/run" && exec "$WORK/bin/interpret") >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(main_window)
+
+# Waits until the main window's screen shows the line $1.
+screen_shows() {
+  /usr/bin/python3 - "$HERE" "$1" <<'PY' || fail "the screen never showed '$1'"
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import play_stages
+deadline = time.time() + 20
+memo = play_stages.screen_memo(deadline)
+while time.time() < deadline:
+    if sys.argv[2] in play_stages.screen_lines(memo):
+        sys.exit(0)
+    time.sleep(0.2)
+sys.exit(1)
+PY
+}
+
+# Program > Open, the entry $1 steps below the built-in game, Enter.
+open_program() {
+  xdotool windowfocus --sync "$MAIN"
+  xdotool key ctrl+o
+  local list=""
+  for _ in $(seq 40); do
+    list=$(xdotool search --onlyvisible --name "^Otev" 2>/dev/null | head -1 || true)
+    [ -n "$list" ] && break
+    sleep 0.25
+  done
+  [ -n "$list" ] || fail "the program list never opened"
+  sleep 0.5
+  xdotool windowfocus --sync "$list"
+  for _ in $(seq "$1"); do xdotool key Down; sleep 0.2; done
+  xdotool key Return
+  sleep 0.5
+}
+
+caption() { xdotool getwindowname "$MAIN"; }
+
+open_program 1
+case "$(caption)" in *" - smycka") ;; *) fail "the caption does not name the program: $(caption)" ;; esac
+
+xdotool windowfocus --sync "$MAIN"
+xdotool key ctrl+s
+screen_shows "smycka bezi"
+sleep 0.5
+xdotool key ctrl+t
+screen_shows "hotovo"
+
+# The syntax error: a message box, and the program loaded before stays.
+open_program 2
+BOX=""
+for _ in $(seq 40); do
+  # The box is captioned with the program's name alone.
+  BOX=$(xdotool search --onlyvisible --name "^interpret\$" 2>/dev/null | head -1 || true)
+  [ -n "$BOX" ] && break
+  sleep 0.25
+done
+[ -n "$BOX" ] || fail "no message box for the program with a syntax error"
+xdotool windowfocus --sync "$BOX"
+xdotool key Return
+sleep 0.5
+case "$(caption)" in *" - smycka") ;; *) fail "the refused program changed the caption: $(caption)" ;; esac
+
+exit_program "$MAIN"
+echo "program smoke: ok"
