@@ -117,7 +117,7 @@ private:
     std::unique_ptr<TDXWaveList> waveList;
     std::unique_ptr<QtSoundTimer> timer_;
     bool closing_ = false;
-    std::string caption_;  // the caption without a program's name
+    std::string caption_ = "Basic interpreter";  // the caption without a program's name
     std::shared_ptr<const basic::Program> program_;  // null: the built-in game
     std::string programName_, programPath_;
 };

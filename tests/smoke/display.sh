@@ -37,6 +37,18 @@ main_window() {
   timeout 20 xdotool search --sync --onlyvisible --name "^interpret - " | head -1 || fail "no main window"
 }
 
+# The id of the first visible window whose name matches the pattern $1, once one shows;
+# empty when none has after $2 (default 40) looks a quarter of a second apart.
+wait_window() {
+  local id=""
+  for _ in $(seq "${2:-40}"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.25
+  done
+  echo "$id"
+}
+
 # Program > Exit in the main window `$1`, then waits for the program (APP_PID) to end.
 exit_program() {
   xdotool windowfocus --sync "$1"

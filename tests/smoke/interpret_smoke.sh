@@ -27,12 +27,7 @@ xdotool key ctrl+s
 /usr/bin/python3 "$HERE/play_stages.py" 2 150 >"$WORK/play.log" 2>&1 || fail "$(cat "$WORK/play.log")"
 cat "$WORK/play.log"
 # The third stage's first couple answered wrongly.
-DIALOG=""
-for _ in $(seq 120); do
-  DIALOG=$(xdotool search --onlyvisible --name "^Vlo" 2>/dev/null | head -1 || true)
-  [ -n "$DIALOG" ] && break
-  sleep 0.5
-done
+DIALOG=$(wait_window "^Vlo" 240)
 [ -n "$DIALOG" ] || fail "the input dialog never opened"
 sleep 0.5
 xdotool windowfocus --sync "$DIALOG"

@@ -44,12 +44,8 @@ PY
 open_program() {
   xdotool windowfocus --sync "$MAIN"
   xdotool key ctrl+o
-  local list=""
-  for _ in $(seq 40); do
-    list=$(xdotool search --onlyvisible --name "^Otev" 2>/dev/null | head -1 || true)
-    [ -n "$list" ] && break
-    sleep 0.25
-  done
+  local list
+  list=$(wait_window "^Otev")
   [ -n "$list" ] || fail "the program list never opened"
   sleep 0.5
   xdotool windowfocus --sync "$list"
@@ -72,13 +68,8 @@ screen_shows "hotovo"
 
 # The syntax error: a message box, and the program loaded before stays.
 open_program 2
-BOX=""
-for _ in $(seq 40); do
-  # The box is captioned with the program's name alone.
-  BOX=$(xdotool search --onlyvisible --name "^interpret\$" 2>/dev/null | head -1 || true)
-  [ -n "$BOX" ] && break
-  sleep 0.25
-done
+# The box is captioned with the program's name alone.
+BOX=$(wait_window "^interpret\$")
 [ -n "$BOX" ] || fail "no message box for the program with a syntax error"
 xdotool windowfocus --sync "$BOX"
 xdotool key Return
