@@ -14,6 +14,14 @@ make_work_folder() {
   trap 'stop_display; [ -n "${KEEP_WORK:-}" ] && echo "kept $WORK" || rm -rf "$WORK"' EXIT
 }
 
+# A copy that is not installed, in the work folder: the executable $1 in $WORK/bin and the
+# data files of the folder $2 in $WORK/run, the folder it is started from.
+copy_program() {
+  mkdir -p "$WORK/bin" "$WORK/run"
+  cp "$1" "$WORK/bin/interpret"
+  cp "$2"/sounds.dat "$2"/czech.ebt "$2"/*.eky "$WORK/run/"
+}
+
 start_display() {
   source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
   start_xvfb "$WORK/xvfb.log"

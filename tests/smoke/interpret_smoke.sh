@@ -11,9 +11,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/display.sh"
 need_display_tools
 make_work_folder
-mkdir -p "$WORK/bin" "$WORK/run"
-cp "$EXE" "$WORK/bin/interpret"
-cp "$DATA"/sounds.dat "$DATA"/czech.ebt "$DATA"/*.eky "$WORK/run/"
+copy_program "$EXE" "$DATA"
 start_display
 
 (cd "$WORK/run" && exec "$WORK/bin/interpret") >"$WORK/app.log" 2>&1 &

@@ -12,9 +12,8 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/display.sh"
 need_display_tools
 make_work_folder
-mkdir -p "$WORK/bin" "$WORK/run/programs"
-cp "$EXE" "$WORK/bin/interpret"
-cp "$DATA"/sounds.dat "$DATA"/czech.ebt "$DATA"/*.eky "$WORK/run/"
+copy_program "$EXE" "$DATA"
+mkdir -p "$WORK/run/programs"
 # The shipped programs of a copy that is not installed: programs/ in the current folder.
 printf '10 PRINT "smycka bezi"\n20 GOTO 20\n' >"$WORK/run/programs/smycka.bas"
 printf '10 IF 1 = 1 PRINT "x"\n' >"$WORK/run/programs/vadny.bas"
