@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Opens, runs and stops a BASIC program in the real program under Xvfb with real key events
+# Opens, runs and stops BASIC programs in the real program under Xvfb with real key events
 # and speech on, as a user does: Ctrl+O, Down to the program in the list, Enter (the caption
-# names it), Ctrl+S (it prints, then loops for ever), Ctrl+T (it stops at once and the
-# program prints its "ready" line), then a program with a syntax error, which is refused with
-# a message box; the caption keeps the program loaded before. Exit code 77 skips (no Xvfb,
-# xdotool or accessibility bus).
+# names it), Ctrl+S (it prints, then waits for ever: in a busy loop, a SOUND, a key poll),
+# Ctrl+T (it stops at once and the program prints its "ready" line); then a program with a
+# syntax error, which is refused with a message box, and the caption keeps the program loaded
+# before. Exit code 77 skips (no Xvfb, xdotool or accessibility bus).
 set -euo pipefail
 EXE="$1"
 DATA="$2"
@@ -15,8 +15,11 @@ make_work_folder
 copy_program "$EXE" "$DATA"
 mkdir -p "$WORK/run/programs"
 # The shipped programs of a copy that is not installed: programs/ in the current folder.
-printf '10 PRINT "smycka bezi"\n20 GOTO 20\n' >"$WORK/run/programs/smycka.bas"
+# Listed in this order after the built-in game.
+printf '10 CLS\n20 PRINT "klavesy bezi"\n30 A$ = INKEY$\n40 GOTO 30\n' >"$WORK/run/programs/klavesy.bas"
+printf '10 CLS\n20 PRINT "smycka bezi"\n30 GOTO 30\n' >"$WORK/run/programs/smycka.bas"
 printf '10 IF 1 = 1 PRINT "x"\n' >"$WORK/run/programs/vadny.bas"
+printf '10 CLS\n20 PRINT "zvuk bezi"\n30 SOUND 100, 60000, 0\n40 GOTO 30\n' >"$WORK/run/programs/zvuk.bas"
 start_display
 
 (cd "$WORK/run" && exec "$WORK/bin/interpret") >"$WORK/app.log" 2>&1 &
@@ -48,6 +51,7 @@ open_program() {
   [ -n "$list" ] || fail "the program list never opened"
   sleep 0.5
   xdotool windowfocus --sync "$list"
+  xdotool key Home  # the list opens on the program loaded last
   for _ in $(seq "$1"); do xdotool key Down; sleep 0.2; done
   xdotool key Return
   sleep 0.5
@@ -55,18 +59,24 @@ open_program() {
 
 caption() { xdotool getwindowname "$MAIN"; }
 
-open_program 1
-case "$(caption)" in *" - smycka") ;; *) fail "the caption does not name the program: $(caption)" ;; esac
-
-xdotool windowfocus --sync "$MAIN"
-xdotool key ctrl+s
-screen_shows "smycka bezi"
-sleep 0.5
-xdotool key ctrl+t
-screen_shows "hotovo"
+# Opens the program $1 steps down the list, named $2, starts it, waits for its line $3,
+# stops it.
+run_and_stop() {
+  open_program "$1"
+  case "$(caption)" in *" - $2") ;; *) fail "the caption does not name $2: $(caption)" ;; esac
+  xdotool windowfocus --sync "$MAIN"
+  xdotool key ctrl+s
+  screen_shows "$3"
+  sleep 0.5
+  xdotool key ctrl+t
+  screen_shows "hotovo"
+}
+run_and_stop 1 klavesy "klavesy bezi"
+run_and_stop 4 zvuk "zvuk bezi"
+run_and_stop 2 smycka "smycka bezi"
 
 # The syntax error: a message box, and the program loaded before stays.
-open_program 2
+open_program 3
 # The box is captioned with the program's name alone.
 BOX=$(wait_window "^interpret\$")
 [ -n "$BOX" ] || fail "no message box for the program with a syntax error"
