@@ -1,0 +1,338 @@
+// The example BASIC programs shipped in data/programs, each loaded from the source tree and
+// played through to its end against the fakes: keys and answers in, the timeline of speech,
+// sounds and keys out. And the example programs of the language guide all load.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "basic/Basic.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/kvtcommands.h"
+#include "tests/fakes/BasicScript.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
+
+using game::Answer;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Lines operator+(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Lines Repeat(const std::string& line, int times) { return Lines(static_cast<std::size_t>(times), line); }
+std::string Say(const std::string& text) { return "say " + text; }
+std::string Key(const std::string& key) { return "key \"" + key + "\""; }
+std::string Input(const std::string& line) { return "input " + line; }
+// One SOUND of one note: sound set `set` plays the wave snd1<set> at 64 Hz per unit of the note.
+std::string Sound(int note, int duration_ms, int set) {
+    return "sound snd1" + std::to_string(set) + " " + std::to_string(note * 64) + "Hz " + std::to_string(duration_ms) +
+           "ms";
+}
+
+const std::string kEscape = "\x1b";
+
+// The numbers the programs draw after RANDOMIZE, in the order they draw them: the fake
+// clock's seed is the same for the test and for the program's RANDOMIZE.
+class Draws {
+public:
+    Draws() { RandomizeFromClock(); }
+    int next(int count, int from) { return static_cast<int>(std::floor(Rnd(1) * count)) + from; }
+};
+
+class ExampleTest : public ::testing::Test {
+protected:
+    FakeHost host;
+    FakeSpeech speech{host.pump};
+    std::unique_ptr<BasicScript> script;
+
+    void SetUp() override {
+        languageBase = 2000;  // the interpreter's own words in English
+        speech.connectSapi4();
+        ClearScreen();
+        RuntimeReset();  // as Start does before a program
+        pendingKey.clear();
+        speech.clearLog();
+        script = std::make_unique<BasicScript>(host, speech);
+    }
+    void TearDown() override { script.reset(); }
+
+    // Loads the shipped program and plays it whole with the scripted keys and answers.
+    void Play(const std::string& file, std::deque<std::string> keys, std::deque<Answer> answers) {
+        std::shared_ptr<const basic::Program> program;
+        ASSERT_NO_THROW(program = basic::LoadFile(std::string(KV_SOURCE_DIR) + "/data/programs/" + file));
+        script->keys = std::move(keys);
+        script->answers = std::move(answers);
+        ASSERT_NO_THROW(script->run(*program));
+        EXPECT_TRUE(script->keys.empty()) << "unused keys";
+        EXPECT_TRUE(script->answers.empty()) << "unused answers";
+    }
+};
+
+// ---- guess.bas ----
+
+const std::string kGuessIntro = "I am thinking of a number from 1 to 100. Can you guess it?";
+const std::string kGuessPrompt = "Your guess";
+const std::string kPlayAgain = "Play again? Type y for yes or n for no";
+Lines RightTune() {
+    Lines out;
+    for (int note = 200; note <= 400; note += 50) out.push_back(Sound(note, 100, 1));
+    return out;
+}
+
+TEST_F(ExampleTest, GuessAsksAgainForNumbersAndSaysTooLowTooHighAndRight) {
+    Draws draws;
+    const int secret = draws.next(100, 1);
+    const int second = draws.next(100, 1);
+    ASSERT_GT(secret, 1);
+    ASSERT_LT(secret, 100);
+    const std::string low = std::to_string(secret - 1), high = std::to_string(secret + 1);
+
+    Play("guess.bas", {},
+         {Answer::Typed("abc"), Answer::Typed("0"), Answer::Typed(low), Answer::Typed(high),
+          Answer::Typed(std::to_string(secret)), Answer::Typed("y"), Answer::Typed(std::to_string(second)),
+          Answer::Typed("n")});
+
+    const Lines expected =
+        Lines{Say(kGuessIntro), Say(kGuessPrompt), Input("abc"), Say("Type a number, please."), Input("0"),
+              Say("From 1 to 100, please."), Say(kGuessPrompt), Input(low), Say("Too low."), Sound(150, 200, 1),
+              Say(kGuessPrompt), Input(high), Say("Too high."), Sound(400, 200, 1), Say(kGuessPrompt),
+              Input(std::to_string(secret))} +
+        RightTune() +
+        Lines{Say("Right! My number was " + std::to_string(secret) + "."), Say("You needed 3 guesses."),
+              Say(kPlayAgain), Input("y"),
+              // a second game, from a new number and a fresh count
+              Say(kGuessIntro), Say(kGuessPrompt), Input(std::to_string(second))} +
+        RightTune() +
+        Lines{Say("Right! My number was " + std::to_string(second) + "."), Say("You got it at the first guess!"),
+              Say(kPlayAgain), Input("n"), Say("Thank you for playing. Goodbye!")};
+    EXPECT_EQ(script->timeline, expected);
+}
+
+// ---- piano.bas ----
+
+const Lines kPianoIntro = {Say("Little piano. Play with the keys a, s, d, f, g, h, j and k."),
+                           Say("The keys 0 to 9 change the sound. Escape or q ends.")};
+const std::string kPianoGoodbye = "The piano is closed. Goodbye!";
+
+TEST_F(ExampleTest, PianoKeysPlayTheScale) {
+    const std::vector<std::pair<std::string, int>> scale = {{"a", 131}, {"s", 147}, {"d", 165}, {"f", 175},
+                                                            {"g", 196}, {"h", 220}, {"j", 247}, {"k", 262}};
+    std::deque<std::string> keys;
+    Lines expected = kPianoIntro;
+    for (const auto& [key, note] : scale) {
+        keys.push_back(key);
+        expected.push_back(Key(key));
+        expected.push_back(Sound(note, 400, 1));
+    }
+    keys.push_back("q");
+    Play("piano.bas", keys, {});
+    EXPECT_EQ(script->timeline, (expected + Lines{Key("q"), Say(kPianoGoodbye)}));
+}
+
+TEST_F(ExampleTest, PianoDigitsChangeTheSoundSetCapitalsPlayAndOtherKeysAreQuiet) {
+    Play("piano.bas", {"3", "D", "x", " ", "0", "j", "9", "a", "q"}, {});
+    const Lines expected = kPianoIntro + Lines{Key("3"), Say("Sound 3"), Key("D"), Sound(165, 400, 3), Key("x"),
+                                               Key(" "), Key("0"), Say("Sound 0"), Key("j"), Sound(247, 400, 0),
+                                               Key("9"), Say("Sound 9"), Key("a"), Sound(131, 400, 9), Key("q"),
+                                               Say(kPianoGoodbye)};
+    EXPECT_EQ(script->timeline, expected);
+}
+
+struct PianoEnd {
+    const char* name;
+    std::string key;
+    friend void PrintTo(const PianoEnd& end, std::ostream* out) { *out << end.name; }
+};
+class PianoEndTest : public ExampleTest, public ::testing::WithParamInterface<PianoEnd> {};
+
+TEST_P(PianoEndTest, EndsThePiano) {
+    Play("piano.bas", {"a", GetParam().key}, {});
+    const Lines expected = kPianoIntro + Lines{Key("a"), Sound(131, 400, 1), Key(GetParam().key), Say(kPianoGoodbye)};
+    EXPECT_EQ(script->timeline, expected);
+}
+INSTANTIATE_TEST_SUITE_P(Keys, PianoEndTest,
+                         ::testing::Values(PianoEnd{"q", "q"}, PianoEnd{"CapitalQ", "Q"}, PianoEnd{"Escape", kEscape}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- times.bas ----
+
+struct Question {
+    int a = 0, b = 0;
+};
+// The question being asked, read off the last "Question n: what is a times b?" spoken.
+std::optional<Question> LastQuestion(const Lines& said) {
+    for (auto it = said.rbegin(); it != said.rend(); ++it) {
+        Question q;
+        int number = 0;
+        if (std::sscanf(it->c_str(), "Question %d: what is %d times %d?", &number, &q.a, &q.b) == 3) return q;
+    }
+    return std::nullopt;
+}
+
+struct QuizRun {
+    const char* name;
+    std::vector<bool> right;  // one per question
+    std::string verdict;
+    friend void PrintTo(const QuizRun& run, std::ostream* out) { *out << run.name; }
+};
+class TimesTest : public ExampleTest, public ::testing::WithParamInterface<QuizRun> {};
+
+TEST_P(TimesTest, ScoresRightAnswersAndTellsTheWrongOnes) {
+    const QuizRun& run = GetParam();
+    ASSERT_EQ(run.right.size(), 10u);
+    Draws draws;
+    std::vector<Question> questions;
+    for (int i = 0; i < 10; ++i) {
+        Question q;
+        q.a = draws.next(9, 2);
+        q.b = draws.next(9, 2);
+        questions.push_back(q);
+    }
+
+    // Before the first real answer a word: the quiz must ask for a number again.
+    bool askedAgain = false;
+    std::size_t given = 0;
+    script->moreAnswers = [&]() -> std::optional<Answer> {
+        const auto q = LastQuestion(script->said());
+        if (!q) return std::nullopt;
+        if (!askedAgain) {
+            askedAgain = true;
+            return Answer::Typed("seven");
+        }
+        const int product = q->a * q->b;
+        return Answer::Typed(std::to_string(run.right.at(given++) ? product : product + 1));
+    };
+    Play("times.bas", {}, {});
+    EXPECT_EQ(given, 10u);
+
+    int points = 0;
+    Lines expected = {Say("Times-table quiz. 10 questions. Here we go!")};
+    for (int i = 0; i < 10; ++i) {
+        const Question& q = questions[static_cast<std::size_t>(i)];
+        const std::string a = std::to_string(q.a), b = std::to_string(q.b), product = std::to_string(q.a * q.b);
+        expected.push_back(Say("Question " + std::to_string(i + 1) + ": what is " + a + " times " + b + "?"));
+        if (i == 0) expected = expected + Lines{Input("seven"), Say("Type a number, please.")};
+        if (run.right[static_cast<std::size_t>(i)]) {
+            ++points;
+            expected = expected + Lines{Input(product), Say("Right!"), Sound(262, 150, 5), Sound(330, 150, 5)};
+        } else {
+            expected = expected + Lines{Input(std::to_string(q.a * q.b + 1)),
+                                        Say("Not quite. " + a + " times " + b + " is " + product + "."),
+                                        Sound(110, 300, 5)};
+        }
+    }
+    expected = expected + Lines{Say("You scored " + std::to_string(points) + " out of 10."), Say(run.verdict)};
+    EXPECT_EQ(script->timeline, expected);
+}
+
+std::vector<bool> RightAtFirst(int count) {
+    std::vector<bool> out(10, false);
+    for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = true;
+    return out;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Scores, TimesTest,
+    ::testing::Values(QuizRun{"AllRight", RightAtFirst(10), "Excellent! All of them right!"},
+                      QuizRun{"SevenRight", {false, true, true, false, true, true, true, false, true, true}, "Well done!"},
+                      QuizRun{"SixRight", RightAtFirst(6), "Keep practising!"},
+                      QuizRun{"NoneRight", RightAtFirst(0), "Keep practising!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- dice.bas ----
+
+TEST_F(ExampleTest, DiceRollsTicksEveryPipAndCountsTheRounds) {
+    const int rounds = 6;
+    Draws draws;
+    std::deque<std::string> keys;
+    Lines expected = {Say("Dice duel. Press a key to roll your die, Escape to stop.")};
+    int won = 0, lost = 0;
+    bool sawWin = false, sawLoss = false;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string key = round % 2 ? "r" : " ";
+        const int mine = draws.next(6, 1), computer = draws.next(6, 1);
+        keys.push_back(key);
+        expected = expected + Lines{Key(key)} + Repeat("click 6", mine) +
+                   Lines{Say("You rolled "), Say(std::to_string(mine))} + Repeat("click 6", computer) +
+                   Lines{Say("I rolled "), Say(std::to_string(computer))};
+        if (mine > computer) {
+            ++won;
+            sawWin = true;
+            expected = expected + Lines{Say("You win this round!"), Sound(300, 150, 3), Sound(400, 150, 3)};
+        } else if (mine < computer) {
+            ++lost;
+            sawLoss = true;
+            expected = expected + Lines{Say("I win this round."), Sound(200, 150, 3), Sound(150, 150, 3)};
+        } else {
+            expected.push_back(Say("A draw. Nobody wins this round."));
+        }
+        expected.push_back(Say("Press a key to roll again, Escape to stop."));
+    }
+    ASSERT_TRUE(sawWin && sawLoss) << "the seed should give both a won and a lost round";
+    keys.push_back(kEscape);
+    const std::string champion = won > lost   ? "You are the champion!"
+                                 : won < lost ? "I am the champion this time."
+                                              : "Nobody is the champion: we are even.";
+    expected = expected + Lines{Key(kEscape), Say("You won "), Say(std::to_string(won)), Say(" rounds and I won "),
+                                Say(std::to_string(lost)), Say(" rounds."), Say(champion)};
+
+    Play("dice.bas", keys, {});
+    EXPECT_EQ(script->timeline, expected);
+}
+
+// ---- the language guide ----
+
+// The guide's code blocks that are programs: every line starts with a line number and a
+// statement (other blocks are commands, messages or lists of values).
+std::vector<std::string> GuidePrograms() {
+    std::ifstream file(std::string(KV_SOURCE_DIR) + "/docs/basic-language.md");
+    std::vector<std::string> programs;
+    std::string block;
+    bool program = true;
+    auto finish = [&] {
+        if (!block.empty() && program) programs.push_back(block);
+        block.clear();
+        program = true;
+    };
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("    ", 0) != 0) {
+            finish();
+            continue;
+        }
+        const std::size_t start = line.find_first_not_of(' ');
+        std::size_t digits = start;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const std::size_t statement = line.find_first_not_of(' ', digits);
+        if (digits == start || statement == digits || statement == std::string::npos ||
+            !(std::isalpha(static_cast<unsigned char>(line[statement])) || line[statement] == '?' ||
+              line[statement] == '\''))
+            program = false;
+        block += line.substr(start) + "\n";
+    }
+    finish();
+    return programs;
+}
+
+TEST(LanguageGuide, EveryExampleProgramLoads) {
+    const std::vector<std::string> programs = GuidePrograms();
+    ASSERT_GE(programs.size(), 30u) << "the guide's examples were not found";
+    for (const auto& source : programs) {
+        try {
+            basic::Load(basic::SourceToCp1250(source));
+        } catch (const basic::LoadError& error) {
+            ADD_FAILURE() << error.what() << "\n" << source;
+        }
+    }
+}
+
+}  // namespace
