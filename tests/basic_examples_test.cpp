@@ -71,9 +71,13 @@ protected:
     void Play(const std::string& file, std::deque<std::string> keys, std::deque<Answer> answers) {
         std::shared_ptr<const basic::Program> program;
         ASSERT_NO_THROW(program = basic::LoadFile(std::string(KV_SOURCE_DIR) + "/data/programs/" + file));
+        PlayProgram(*program, std::move(keys), std::move(answers));
+    }
+    void PlayProgram(const basic::Program& program, std::deque<std::string> keys = {},
+                     std::deque<Answer> answers = {}) {
         script->keys = std::move(keys);
         script->answers = std::move(answers);
-        ASSERT_NO_THROW(script->run(*program));
+        ASSERT_NO_THROW(script->run(program));
         EXPECT_TRUE(script->keys.empty()) << "unused keys";
         EXPECT_TRUE(script->answers.empty()) << "unused answers";
     }
@@ -334,5 +338,122 @@ TEST(LanguageGuide, EveryExampleProgramLoads) {
         }
     }
 }
+
+// What the guide says its examples print, and the messages it lists, are what the
+// interpreter does (English interface).
+struct GuideExample {
+    const char* name;
+    std::string source;
+    Lines said;
+    friend void PrintTo(const GuideExample& example, std::ostream* out) { *out << example.name; }
+};
+class GuideExampleTest : public ExampleTest, public ::testing::WithParamInterface<GuideExample> {};
+
+TEST_P(GuideExampleTest, SaysWhatTheGuideSays) {
+    std::shared_ptr<const basic::Program> program;
+    ASSERT_NO_THROW(program = basic::Load(GetParam().source));
+    PlayProgram(*program);
+    EXPECT_EQ(script->said(), GetParam().said);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Guide, GuideExampleTest,
+    ::testing::Values(
+        GuideExample{"Precedence", "10 PRINT 2 + 3 * 4\n20 PRINT (2 + 3) * 4\n30 PRINT -2 ^ 2", {"14", "20", "-4"}},
+        GuideExample{"Arithmetic", "10 PRINT 17 MOD 5\n20 PRINT -7 MOD 2\n30 PRINT 2 ^ 3", {"2", "-1", "8"}},
+        GuideExample{"ComparisonsAndLogic",
+                     "10 PRINT \"a\" < \"b\"\n20 PRINT \"Z\" < \"a\"\n30 PRINT NOT 0\n40 PRINT NOT -1\n"
+                     "50 PRINT 3 = 4\n60 A = 5\n70 IF A > 0 AND A < 10 THEN PRINT \"A one-digit number\"",
+                     {"-1", "-1", "-1", "0", "0", "A one-digit number"}},
+        GuideExample{"PrintSeparators", "10 PRINT \"Score: \"; 12\n20 PRINT \"A\", \"B\"\n30 PRINT\n40 ? \"Hi\"",
+                     {"Score: ", "12", "A", "B", "Hi"}},
+        GuideExample{"IfThenElse",
+                     "10 N = 3\n20 IF N MOD 2 = 0 THEN PRINT \"Even\" ELSE PRINT \"Odd\"\n"
+                     "30 IF N > 1 GOTO 50\n40 PRINT \"Not here\"\n50 PRINT \"Big!\"",
+                     {"Odd", "Big!"}},
+        GuideExample{"GosubReturn",
+                     "10 GOSUB 100\n20 PRINT \"Back again\"\n30 END\n100 PRINT \"In the subroutine\"\n110 RETURN",
+                     {"In the subroutine", "Back again"}},
+        GuideExample{"ForStepDown", "10 FOR N = 10 TO 0 STEP -2\n20 PRINT N\n30 NEXT\n40 FOR I = 5 TO 1\n50 PRINT I\n60 NEXT I",
+                     {"10", "8", "6", "4", "2", "0"}},
+        GuideExample{"Arrays", "10 DIM T(10)\n20 FOR I = 0 TO 10\n30 T(I) = I * I\n40 NEXT I\n50 PRINT T(7)\n60 PRINT T(2.7)",
+                     {"49", "4"}},
+        GuideExample{"TextFunctions",
+                     "10 PRINT LEFT$(\"Butterfly\", 6)\n20 PRINT RIGHT$(\"Butterfly\", 3)\n"
+                     "30 PRINT MID$(\"Butterfly\", 4, 3)\n40 PRINT MID$(\"Butterfly\", 7)\n50 PRINT LEN(\"Hello\")\n"
+                     "60 PRINT \"The answer is \" + STR$(42)\n70 PRINT CHR$(65); ASC(\"A\")\n"
+                     "80 PRINT \"He said \" + CHR$(34) + \"yes\" + CHR$(34)",
+                     {"Butter", "fly", "ter", "fly", "5", "The answer is 42", "A", "65", "He said \"yes\""}},
+        GuideExample{"Val", "10 PRINT VAL(\"12.5\") + 1\n20 PRINT VAL(\"%FF\")\n30 PRINT VAL(\"-%10\")\n"
+                            "40 PRINT VAL(\"abc\")\n50 PRINT VAL(\"12 \")",
+                     {"13.5", "255", "-16", "0", "0"}},
+        GuideExample{"Numbers", "10 PRINT INT(3.7); INT(-3.7)\n20 PRINT ABS(-5); SGN(-8); SQR(81)\n30 PRINT 2.50",
+                     {"3", "-4", "5", "-1", "9", "2.5"}},
+        GuideExample{"Time", "10 PRINT \"The time is \" + LEFT$(TIME$, 5)", {"The time is 10 30"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GuideMessage {
+    const char* name;
+    std::string source;
+    std::string message;
+    friend void PrintTo(const GuideMessage& message, std::ostream* out) { *out << message.name; }
+};
+class GuideLoadMessageTest : public ExampleTest, public ::testing::WithParamInterface<GuideMessage> {};
+class GuideRunMessageTest : public ExampleTest, public ::testing::WithParamInterface<GuideMessage> {};
+
+TEST_P(GuideLoadMessageTest, RefusesTheProgramWithTheGuidesMessage) {
+    try {
+        basic::Load(GetParam().source);
+        ADD_FAILURE() << "loaded";
+    } catch (const basic::LoadError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Guide, GuideLoadMessageTest,
+    ::testing::Values(
+        GuideMessage{"ThenExpected", "10 A = 1\n120 IF A = 1 PRINT \"x\"", "Syntax error in line 120: THEN expected"},
+        GuideMessage{"ExpressionExpected", "10 PRINT 1 +", "Syntax error in line 10: expression expected"},
+        GuideMessage{"VariableExpected", "10 INPUT 5", "Syntax error in line 10: variable expected"},
+        GuideMessage{"LineNumberExpected", "10 GOTO", "Syntax error in line 10: line number expected"},
+        GuideMessage{"LineOrder", "20 PRINT 1\n10 PRINT 2", "Syntax error in line 10: line numbers must increase"},
+        GuideMessage{"NoSuchLine", "10 GOTO 500", "Syntax error in line 10: line 500 does not exist"},
+        GuideMessage{"UnknownStatement", "10 PRIN \"x\"", "Syntax error in line 10: unknown statement PRIN"},
+        GuideMessage{"UnclosedText", "10 PRINT \"abc", "Syntax error in line 10: text without closing quote"},
+        GuideMessage{"Unexpected", "10 A = (1))", "Syntax error in line 10: unexpected )"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GuideRunMessageTest, EndsTheRunWithTheGuidesMessage) {
+    std::shared_ptr<const basic::Program> program;
+    ASSERT_NO_THROW(program = basic::Load(GetParam().source));
+    try {
+        script->run(*program);
+        ADD_FAILURE() << "ran to its end";
+    } catch (const KvError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Guide, GuideRunMessageTest,
+    ::testing::Values(
+        GuideMessage{"DivisionByZero", "10 A = 0\n120 PRINT 1 / A", "Division by zero in line 120"},
+        GuideMessage{"ModZero", "10 PRINT 5 MOD 0", "Division by zero in line 10"},
+        GuideMessage{"ReturnWithoutGosub", "10 RETURN", "RETURN without GOSUB in line 10"},
+        GuideMessage{"IndexOutsideDim", "10 DIM A(3)\n20 A(4) = 1", "Index outside its DIM in line 20"},
+        GuideMessage{"IndexBelowZero", "10 PRINT B(-1)", "Index outside its DIM in line 10"},
+        GuideMessage{"TypeMismatch", "10 PRINT \"a\" + 1", "Type mismatch in line 10"},
+        GuideMessage{"TextCondition", "10 IF \"a\" THEN 10", "Type mismatch in line 10"},
+        GuideMessage{"NextWithoutFor", "10 NEXT", "NEXT without FOR in line 10"},
+        GuideMessage{"ForWithoutNext", "10 FOR I = 5 TO 1\n20 PRINT I", "FOR without NEXT in line 10"},
+        GuideMessage{"AlreadyDimensioned", "10 DIM A(3)\n20 DIM A(4)", "Array already dimensioned in line 20"},
+        GuideMessage{"DimAfterUse", "10 A(1) = 1\n20 DIM A(4)", "Array already dimensioned in line 20"},
+        GuideMessage{"MidStart", "10 PRINT MID$(\"abc\", 0)", "Invalid argument in line 10"},
+        GuideMessage{"ChrCode", "10 PRINT CHR$(256)", "Invalid argument in line 10"},
+        GuideMessage{"AscEmpty", "10 PRINT ASC(\"\")", "Invalid argument in line 10"},
+        GuideMessage{"SqrNegative", "10 PRINT SQR(-1)", "Invalid argument in line 10"},
+        GuideMessage{"GosubTooDeep", "10 GOSUB 10", "Too many nested GOSUBs in line 10"},
+        GuideMessage{"TextTooLong", "10 A$ = \"ab\"\n20 A$ = A$ + A$\n30 GOTO 20", "Text too long in line 20"},
+        GuideMessage{"ArrayTooBig", "10 DIM A(3000, 3000)", "Array too big in line 10"},
+        GuideMessage{"ValHex", "10 PRINT VAL(\"%xyz\")", "'$xyz' is not a valid integer value in line 10"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
