@@ -34,10 +34,9 @@ Lines Repeat(const std::string& line, int times) { return Lines(static_cast<std:
 std::string Say(const std::string& text) { return "say " + text; }
 std::string Key(const std::string& key) { return "key \"" + key + "\""; }
 std::string Input(const std::string& line) { return "input " + line; }
-// One SOUND of one note: sound set `set` plays the wave snd1<set> at 64 Hz per unit of the note.
+// One SOUND of one note: sound set `set` plays the wave snd1<set>.
 std::string Sound(int note, int duration_ms, int set) {
-    return "sound snd1" + std::to_string(set) + " " + std::to_string(note * 64) + "Hz " + std::to_string(duration_ms) +
-           "ms";
+    return game::Sound("snd1" + std::to_string(set), note, duration_ms);
 }
 
 const std::string kEscape = "\x1b";
@@ -400,13 +399,19 @@ struct GuideMessage {
 class GuideLoadMessageTest : public ExampleTest, public ::testing::WithParamInterface<GuideMessage> {};
 class GuideRunMessageTest : public ExampleTest, public ::testing::WithParamInterface<GuideMessage> {};
 
-TEST_P(GuideLoadMessageTest, RefusesTheProgramWithTheGuidesMessage) {
+// The message of the `Error` that `action` throws.
+template <typename Error, typename Action>
+std::string MessageOf(Action action) {
     try {
-        basic::Load(GetParam().source);
-        ADD_FAILURE() << "loaded";
-    } catch (const basic::LoadError& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
+        action();
+    } catch (const Error& error) {
+        return error.what();
     }
+    return "(no error)";
+}
+
+TEST_P(GuideLoadMessageTest, RefusesTheProgramWithTheGuidesMessage) {
+    EXPECT_EQ(MessageOf<basic::LoadError>([] { basic::Load(GetParam().source); }), GetParam().message);
 }
 INSTANTIATE_TEST_SUITE_P(
     Guide, GuideLoadMessageTest,
@@ -425,12 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(GuideRunMessageTest, EndsTheRunWithTheGuidesMessage) {
     std::shared_ptr<const basic::Program> program;
     ASSERT_NO_THROW(program = basic::Load(GetParam().source));
-    try {
-        script->run(*program);
-        ADD_FAILURE() << "ran to its end";
-    } catch (const KvError& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
-    }
+    EXPECT_EQ(MessageOf<KvError>([&] { script->run(*program); }), GetParam().message);
 }
 INSTANTIATE_TEST_SUITE_P(
     Guide, GuideRunMessageTest,
