@@ -420,6 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuideMessage{"ExpressionExpected", "10 PRINT 1 +", "Syntax error in line 10: expression expected"},
         GuideMessage{"VariableExpected", "10 INPUT 5", "Syntax error in line 10: variable expected"},
         GuideMessage{"LineNumberExpected", "10 GOTO", "Syntax error in line 10: line number expected"},
+        GuideMessage{"LineWithoutNumber", "10 PRINT 1\n\nPRINT 2", "Syntax error in line 3: line number expected"},
         GuideMessage{"LineOrder", "20 PRINT 1\n10 PRINT 2", "Syntax error in line 10: line numbers must increase"},
         GuideMessage{"NoSuchLine", "10 GOTO 500", "Syntax error in line 10: line 500 does not exist"},
         GuideMessage{"UnknownStatement", "10 PRIN \"x\"", "Syntax error in line 10: unknown statement PRIN"},
