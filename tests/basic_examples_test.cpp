@@ -344,6 +344,7 @@ struct GuideExample {
     const char* name;
     std::string source;
     Lines said;
+    Lines answers = {};  // typed into the input dialog, one per opening
     friend void PrintTo(const GuideExample& example, std::ostream* out) { *out << example.name; }
 };
 class GuideExampleTest : public ExampleTest, public ::testing::WithParamInterface<GuideExample> {};
@@ -351,7 +352,9 @@ class GuideExampleTest : public ExampleTest, public ::testing::WithParamInterfac
 TEST_P(GuideExampleTest, SaysWhatTheGuideSays) {
     std::shared_ptr<const basic::Program> program;
     ASSERT_NO_THROW(program = basic::Load(GetParam().source));
-    PlayProgram(*program);
+    std::deque<Answer> answers;
+    for (const auto& line : GetParam().answers) answers.push_back(Answer::Typed(line));
+    PlayProgram(*program, {}, answers);
     EXPECT_EQ(script->said(), GetParam().said);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -387,7 +390,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"13.5", "255", "-16", "0", "0"}},
         GuideExample{"Numbers", "10 PRINT INT(3.7); INT(-3.7)\n20 PRINT ABS(-5); SGN(-8); SQR(81)\n30 PRINT 2.50",
                      {"3", "-4", "5", "-1", "9", "2.5"}},
-        GuideExample{"Time", "10 PRINT \"The time is \" + LEFT$(TIME$, 5)", {"The time is 10 30"}}),
+        GuideExample{"Time", "10 PRINT \"The time is \" + LEFT$(TIME$, 5)", {"The time is 10 30"}},
+        GuideExample{"InputItems",
+                     "10 INPUT \"Your name and your age\", N$, AGE\n20 PRINT N$; AGE\n"
+                     "30 INPUT \"Two\"; B, C\n40 PRINT B; C",
+                     {"Your name and your age", "Smith, Eva", "12", "Two", "Enter data", "1", "2"},
+                     {"\"Smith, Eva\", 12", "1", "2"}},
+        GuideExample{"InputNumbers",
+                     "10 A = 5\n20 INPUT A\n30 PRINT A\n40 INPUT A\n50 PRINT A\n60 INPUT A\n70 PRINT A",
+                     {"5", "Type a number, please.", "255", "1"},
+                     {"", "abc", "%FF", "1,5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GuideMessage {
