@@ -366,6 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "10 PRINT \"a\" < \"b\"\n20 PRINT \"Z\" < \"a\"\n30 PRINT NOT 0\n40 PRINT NOT -1\n"
                      "50 PRINT 3 = 4\n60 A = 5\n70 IF A > 0 AND A < 10 THEN PRINT \"A one-digit number\"",
                      {"-1", "-1", "-1", "0", "0", "A one-digit number"}},
+        GuideExample{"PauseMarks", "10 PRINT \";;and now the winner\"", {"and now the winner"}},
         GuideExample{"PrintSeparators", "10 PRINT \"Score: \"; 12\n20 PRINT \"A\", \"B\"\n30 PRINT\n40 ? \"Hi\"",
                      {"Score: ", "12", "A", "B", "Hi"}},
         GuideExample{"IfThenElse",
