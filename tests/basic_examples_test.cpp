@@ -378,6 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"In the subroutine", "Back again"}},
         GuideExample{"ForStepDown", "10 FOR N = 10 TO 0 STEP -2\n20 PRINT N\n30 NEXT\n40 FOR I = 5 TO 1\n50 PRINT I\n60 NEXT I",
                      {"10", "8", "6", "4", "2", "0"}},
+        GuideExample{"NextClosesTwoLoops",
+                     "10 FOR R = 1 TO 2\n20 FOR C = 1 TO 3\n30 PRINT R * C; \" \";\n40 NEXT C\n50 PRINT\n60 NEXT R\n"
+                     "70 FOR I = 1 TO 2\n80 FOR J = 1 TO 2\n90 PRINT I * 10 + J\n100 NEXT J, I",
+                     {"1", " ", "2", " ", "3", " ", "2", " ", "4", " ", "6", " ", "11", "12", "21", "22"}},
         GuideExample{"Arrays", "10 DIM T(10)\n20 FOR I = 0 TO 10\n30 T(I) = I * I\n40 NEXT I\n50 PRINT T(7)\n60 PRINT T(2.7)",
                      {"49", "4"}},
         GuideExample{"TextFunctions",
