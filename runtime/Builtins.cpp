@@ -132,3 +132,16 @@ double ValText(const std::string& text) {
     const std::string number = text.substr(start);
     return ::strtod_l(number.c_str(), nullptr, cNumericLocale);
 }
+
+bool IsValNumber(const std::string& text) {
+    if (text.find('%') != std::string::npos) {
+        std::string converted = text;
+        for (char& c : converted)
+            if (c == '%') c = '$';
+        int32_t value = 0;
+        return ParseInteger(converted, value);
+    }
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    return IsDecimalNumber(text, start);
+}
