@@ -16,9 +16,11 @@ How it measures:
   driver). Its time is the processor time (user + system, every thread) the process used, from
   the kernel's accounting of the reaped child, so other load on the machine does not count.
 - Each interpreter also runs an empty program; that is its start-up and exit cost (ours loads
-  the Qt libraries, brandy starts SDL). A program's time is the minimum over N repetitions
-  (default 5) minus the minimum of the empty program: noise only ever adds time, so the
-  minimum is the cleanest figure. The repetitions interleave all programs and interpreters.
+  the Qt libraries, brandy starts SDL). A program's time is the minimum over its runs minus the
+  minimum of the empty program: noise only ever adds time, so the minimum is the cleanest
+  figure. There are N rounds (default 5) that interleave all programs and interpreters; in each
+  round a run that took under 0.25 s (its untimed first run tells) is repeated, up to 10 times
+  in a row, so the interpreters that need only milliseconds get as many samples as needed.
 - basic_vs_X_ratio is our total over the four programs divided by X's total (below 1.0: ours
   is faster). basic_vs_X_ratio_whole_process is the same with start-up included; the
   per-program lines give each time in seconds and each ratio.
@@ -90,6 +92,13 @@ def cpu_time_of_run(cmd, env):
 
 
 def captured_output(name, path, runner, env, work):
+    """(what the run printed, its wall time in s)."""
+    start = time.perf_counter()
+    text = _captured_output(name, path, runner, env, work)
+    return text, time.perf_counter() - start
+
+
+def _captured_output(name, path, runner, env, work):
     if name == "brandy":
         spool = os.path.join(work, "spool.txt")
         copy = os.path.join(work, "spooled.bbc")
@@ -142,13 +151,19 @@ def main():
 
         # Results first: a program that fails or disagrees is not worth timing.
         agree = True
+        repeats = {name: {} for name in names}  # runs in a row per round
+        for name in names:
+            banner, seconds = captured_output(name, files[name]["empty"], runner, envs[name], work)
+            repeats[name]["empty"] = max(1, min(10, int(0.25 / seconds)))
+            if name != "bwbasic":
+                banner = ""
+            files[name]["banner"] = banner
         for program in PROGRAMS:
             outputs = {}
             for name in names:
-                banner = captured_output(name, files[name]["empty"], runner, envs[name], work) \
-                    if name == "bwbasic" else ""
-                text = captured_output(name, files[name][program], runner, envs[name], work)
-                outputs[name] = normalised(text, banner)
+                text, seconds = captured_output(name, files[name][program], runner, envs[name], work)
+                repeats[name][program] = max(1, min(10, int(0.25 / seconds)))
+                outputs[name] = normalised(text, files[name]["banner"])
             first = names[0]
             for name in names[1:]:
                 if outputs[name] != outputs[first]:
@@ -156,13 +171,14 @@ def main():
                     print(f"{program}: {first} printed {outputs[first]}, {name} printed {outputs[name]}",
                           file=sys.stderr)
 
-        best = {name: {key: float("inf") for key in files[name]} for name in names}
+        best = {name: {key: float("inf") for key in ("empty", *PROGRAMS)} for name in names}
         for rep in range(args.reps):
             for key in ("empty", *PROGRAMS):
                 order = names[rep % len(names):] + names[:rep % len(names)]
                 for name in order:
-                    t = cpu_time_of_run(command(name, files[name][key], runner), envs[name])
-                    best[name][key] = min(best[name][key], t)
+                    for _ in range(repeats[name][key]):
+                        t = cpu_time_of_run(command(name, files[name][key], runner), envs[name])
+                        best[name][key] = min(best[name][key], t)
 
     net = {name: {p: max(best[name][p] - best[name]["empty"], 1e-4) for p in PROGRAMS} for name in names}
     for name in names:
