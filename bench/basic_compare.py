@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Our BASIC interpreter against Debian's bwbasic, yabasic and brandy (BBC BASIC) on the same
 four CPU-bound programs: a sieve of Eratosthenes, nested FOR loops with arithmetic, building
-texts with MID$ and LEFT$, and a loop of nested GOSUBs. Each program is written once per dialect
-in bench/basic/ (NAME.bas ours, NAME.bwb.bas bwbasic, NAME.yab yabasic, NAME.bbc brandy), doing
-the same work statement for statement, and prints only its few results at the end.
+texts with MID$ and LEFT$, and a loop of nested GOSUBs. Each program is in bench/basic/ as
+NAME.bas, written in what our dialect, bwbasic's and BBC BASIC's have in common (line numbers,
+upper-case keywords, one FOR or NEXT per line, as bwbasic wants), so those three run the very
+same text, and as NAME.yab for yabasic, statement for statement the same work. Each prints only
+its few results at the end.
 
     bench/basic_compare.py [--build DIR] [--reps N] [--interpreters basic,bwbasic,yabasic,brandy]
 
@@ -23,15 +25,16 @@ How it measures:
   in a row, so the interpreters that need only milliseconds get as many samples as needed.
 - basic_vs_X_ratio is our total over the four programs divided by X's total (below 1.0: ours
   is faster). basic_vs_X_ratio_whole_process is the same with start-up included; the
-  per-program lines give each time in seconds and each ratio.
-- Results: one more run of each program under each interpreter captures its output (brandy's
-  through *SPOOL to a file, by a first line added to a copy of the program; bwbasic's banner,
-  the output of its empty program, is cut off). The outputs are compared as lists of non-blank
+  per-program lines give each time in seconds and each ratio. bwbasic ends at END by reading
+  its command prompt's end of input; brandy's -quit leaves at END.
+- Results: a first, untimed run of each program under each interpreter captures its output
+  (brandy's through *SPOOL to a file, by a first line added to a copy of the program; bwbasic's
+  banner, the output of its empty program, is cut off). The outputs are compared as lists of non-blank
   lines with surrounding blanks removed; a line that reads as a number is compared as that
-  number's value, so " 1229" (bwbasic), "      1229" (brandy) and "1229" agree; brandy's
-  closing ">" prompt is dropped. results_agree is 1 when every interpreter printed the same
-  as every other for every program; else the differences go to standard error and the exit
-  status is 1.
+  number's value, so " 1229" (bwbasic), "      1229" (brandy) and "1229" agree; the closing
+  prompt of brandy (">") and bwbasic ("bwBASIC:") is dropped. results_agree is 1 when every
+  interpreter printed the same as every other for every program; else the differences go to
+  standard error, nothing is timed and the exit status is 1.
 """
 import argparse
 import os
@@ -50,10 +53,11 @@ TIMEOUT_S = 120
 # name: (program file suffix, the empty program, the environment it needs)
 DIALECTS = {
     "basic": (".bas", "10 END\n", {}),
-    "bwbasic": (".bwb.bas", "10 SYSTEM\n", {}),
+    "bwbasic": (".bas", "10 END\n", {}),
     "yabasic": (".yab", "end\n", {}),
-    "brandy": (".bbc", "10 END\n", {"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}),
+    "brandy": (".bas", "10 END\n", {"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"}),
 }
+PROMPTS = (">", "bwBASIC:")  # what brandy and bwbasic print when they are left at END
 
 
 def command(name, path, runner):
@@ -101,7 +105,9 @@ def captured_output(name, path, runner, env, work):
 def _captured_output(name, path, runner, env, work):
     if name == "brandy":
         spool = os.path.join(work, "spool.txt")
-        copy = os.path.join(work, "spooled.bbc")
+        copy = os.path.join(work, "spooled.bas")
+        if os.path.exists(spool):
+            os.remove(spool)
         with open(path) as src, open(copy, "w") as dst:
             dst.write(f'1 OSCLI "SPOOL {spool}"\n' + src.read())
         subprocess.run(command(name, copy, runner), env=env, stdin=subprocess.DEVNULL,
@@ -113,19 +119,19 @@ def _captured_output(name, path, runner, env, work):
     return done.stdout.decode("latin-1")
 
 
-def normalised(text, banner=""):
-    if banner and text.startswith(banner.rstrip("\n")):
-        text = text[len(banner.rstrip("\n")):]
+def normalised(text, banner=()):
+    """The printed lines as compared, without the lines of `banner` that open them."""
     lines = [line.strip() for line in text.replace("\r", "\n").split("\n")]
     result = []
     for line in lines:
-        if not line or line == ">":
+        if not line or line in PROMPTS:
             continue
         try:
             result.append(float(line))
         except ValueError:
             result.append(line)
-    return result
+    banner = list(banner)
+    return result[len(banner):] if result[:len(banner)] == banner else result
 
 
 def main():
@@ -152,24 +158,26 @@ def main():
         # Results first: a program that fails or disagrees is not worth timing.
         agree = True
         repeats = {name: {} for name in names}  # runs in a row per round
+        banners = {}
         for name in names:
             banner, seconds = captured_output(name, files[name]["empty"], runner, envs[name], work)
             repeats[name]["empty"] = max(1, min(10, int(0.25 / seconds)))
-            if name != "bwbasic":
-                banner = ""
-            files[name]["banner"] = banner
+            banners[name] = normalised(banner) if name == "bwbasic" else []
         for program in PROGRAMS:
             outputs = {}
             for name in names:
                 text, seconds = captured_output(name, files[name][program], runner, envs[name], work)
                 repeats[name][program] = max(1, min(10, int(0.25 / seconds)))
-                outputs[name] = normalised(text, files[name]["banner"])
+                outputs[name] = normalised(text, banners[name])
             first = names[0]
             for name in names[1:]:
                 if outputs[name] != outputs[first]:
                     agree = False
                     print(f"{program}: {first} printed {outputs[first]}, {name} printed {outputs[name]}",
                           file=sys.stderr)
+        if not agree:
+            print("results_agree: 0")
+            return 1
 
         best = {name: {key: float("inf") for key in ("empty", *PROGRAMS)} for name in names}
         for rep in range(args.reps):
@@ -197,8 +205,8 @@ def main():
             if name != "basic":
                 ratio = sum(net["basic"].values()) / sum(net[name].values())
                 print(f"basic_vs_{name}_ratio: {ratio:.3f}")
-    print(f"results_agree: {1 if agree else 0}")
-    return 0 if agree else 1
+    print("results_agree: 1")
+    return 0
 
 
 if __name__ == "__main__":

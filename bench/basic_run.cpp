@@ -8,14 +8,12 @@
 //
 // A load or runtime error goes to standard error and the exit status is 1.
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "basic/Basic.h"
+#include "platform/SystemClock.h"
 #include "runtime/Host.h"
 #include "runtime/KvError.h"
 #include "runtime/kvtcommands.h"
@@ -54,18 +52,6 @@ public:
     void waitForEvent(int) override {}
 };
 
-class RealClock : public Clock {
-public:
-    LocalTime localTime() override {
-        const std::time_t now = std::time(nullptr);
-        std::tm parts{};
-        localtime_r(&now, &parts);
-        return {parts.tm_hour, parts.tm_min, parts.tm_sec};
-    }
-    void sleep(int duration_ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(duration_ms)); }
-    uint32_t seedFromClock() override { return static_cast<uint32_t>(std::time(nullptr)); }
-};
-
 // INPUT gets a cancelled dialog: the benchmark programs never ask for anything.
 class CancelledDialog : public InputDialogPort {
 public:
@@ -98,7 +84,7 @@ int main(int argc, char** argv) {
     }
     CollectingScreen screen;
     IdlePump pump;
-    RealClock clock;
+    SystemClock clock;
     CancelledDialog dialog;
     StderrShell shell;
     runtimeHost.screen = &screen;
