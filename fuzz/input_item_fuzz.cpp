@@ -7,31 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/SilentHost.h"
 #include "runtime/Host.h"
 #include "runtime/kvtcommands.h"
 
 namespace {
-
-class Screen : public ScreenMemo {
-public:
-    std::vector<std::string> lines = std::vector<std::string>(kScreenLines);
-    int lineCount() const override { return static_cast<int>(lines.size()); }
-    std::string line(int index) const override { return lines.at(static_cast<std::size_t>(index)); }
-    void setLine(int index, const std::string& text) override { lines.at(static_cast<std::size_t>(index)) = text; }
-    void deleteFirstLine() override { lines.erase(lines.begin()); }
-    void appendLine(const std::string& text) override { lines.push_back(text); }
-    void clear() override { lines.clear(); }
-    std::string text() const override { return std::string(); }
-};
-
-class Pump : public MessagePump {
-public:
-    void processMessages() override {}
-    void waitForEvent(int) override {}
-    void waitWhile(const bool& flag) override {
-        if (flag) std::abort();  // nothing here could ever end the wait
-    }
-};
 
 class Dialog : public InputDialogPort {
 public:
@@ -47,15 +27,8 @@ public:
     }
 };
 
-class StillClock : public Clock {
-public:
-    LocalTime localTime() override { return {}; }
-    void sleep(int) override {}
-    uint32_t seedFromClock() override { return 0; }
-};
-
-Screen screen;
-Pump pump;
+MemoryScreen screen;
+EventlessPump pump;
 Dialog dialog;
 StillClock clock;
 

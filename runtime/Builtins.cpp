@@ -85,6 +85,19 @@ bool IsDecimalNumber(const std::string& text, std::size_t start) {
     return i == text.size();
 }
 
+// VAL's "%" introduces hexadecimal digits, as "$" does for the integer conversion.
+std::string HexMarked(std::string text) {
+    for (char& c : text)
+        if (c == '%') c = '$';
+    return text;
+}
+
+std::size_t FirstNonBlank(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    return start;
+}
+
 }  // namespace
 
 double Rnd(double x) {
@@ -118,17 +131,20 @@ std::string LeftText(const std::string& text, double count) {
 
 double ValText(const std::string& text) {
     if (text.find('%') != std::string::npos) {
-        std::string converted = text;
-        for (char& c : converted)
-            if (c == '%') c = '$';
+        const std::string converted = HexMarked(text);
         int32_t value = 0;
         if (!ParseInteger(converted, value)) throw KvError("'" + converted + "' is not a valid integer value");
         return value;
     }
-    std::size_t start = 0;
-    while (start < text.size() && text[start] == ' ') ++start;
+    const std::size_t start = FirstNonBlank(text);
     if (!IsDecimalNumber(text, start)) return 0;
     // Out of the range of a double: infinity above, 0 or a denormal below.
     const std::string number = text.substr(start);
     return ::strtod_l(number.c_str(), nullptr, cNumericLocale);
+}
+
+bool IsValNumber(const std::string& text) {
+    int32_t value = 0;
+    if (text.find('%') != std::string::npos) return ParseInteger(HexMarked(text), value);
+    return IsDecimalNumber(text, FirstNonBlank(text));
 }

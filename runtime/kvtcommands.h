@@ -71,3 +71,5 @@ std::string LeftText(const std::string& text, double count);
 // ("$" introduces hex digits); an invalid one throws KvError "'<text>' is not a valid
 // integer value". Otherwise a decimal number with "." that fills the whole text, else 0.
 double ValText(const std::string& text);
+// Whether VAL reads the text as a number, not as the 0 it gives for a text that is none.
+bool IsValNumber(const std::string& text);

@@ -1,0 +1,491 @@
+// Running a prepared program: one loop over the statement table, with a value stack only
+// where the runtime needs one (GOSUB's return points on the integer stack, the open FOR
+// loops). Everything the program does reaches the user through the runtime's operations.
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basic/Basic.h"
+#include "basic/Program.h"
+#include "runtime/Host.h"
+#include "runtime/ResourceLocalizer.h"
+#include "runtime/TextNumbers.h"
+#include "runtime/kvtcommands.h"
+#include "runtime/stack.h"
+
+namespace basic {
+namespace {
+
+bool stopRequested = false;
+bool running = false;
+
+// A fault of the running program, named by its text number.
+struct RunFault {
+    int text;
+};
+
+constexpr std::size_t kLongestText = 65535;
+constexpr int kDeepestGosub = 10000;
+constexpr double kLargestArray = 4 << 20;  // elements
+// Statements between two looks at the clock, the step budget and the event loop.
+constexpr uint64_t kCheckEvery = 1024;
+
+template <typename Value>
+struct Array {
+    bool made = false;
+    std::vector<int32_t> bounds;  // the highest index of each dimension
+    std::vector<Value> values;
+};
+
+struct ForLoop {
+    int32_t slot;
+    double limit, step;
+    int32_t body;  // the statement after the FOR
+};
+
+// A 32-bit integer for AND, OR and NOT; values beyond its range are held at its ends.
+int32_t ToInt32(double value) {
+    if (!(value == value)) return 0;
+    if (value <= -2147483648.0) return INT32_MIN;
+    if (value >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+double Truth(bool condition) { return condition ? -1 : 0; }
+// Whether a loop goes on with its variable at `value`.
+bool WithinLoop(double value, double limit, double step) { return step >= 0 ? value <= limit : value >= limit; }
+
+void CheckLength(std::size_t length) {
+    if (length > kLongestText) throw RunFault{kTextTextTooLong};
+}
+
+class Machine {
+public:
+    Machine(const Program& program, const RunOptions& options)
+        : p_(program),
+          options_(options),
+          numbers_(program.numberNames.size(), 0.0),
+          texts_(program.textNames.size()),
+          numberArrays_(program.numberArrayNames.size()),
+          textArrays_(program.textArrayNames.size()) {}
+    ~Machine() { StackClear(gosubStack_); }
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    void run() {
+        lastEvents_ = std::chrono::steady_clock::now();
+        countdown_ = nextCountdown();
+        const auto count = static_cast<int32_t>(p_.statements.size());
+        int32_t pc = 0;
+        while (pc < count && !stopRequested) {
+            current_ = pc;
+            const Stmt& s = p_.statements[static_cast<std::size_t>(pc++)];
+            if (--countdown_ == 0) checkpoint();
+            switch (s.kind) {
+                case St::Nop: break;
+                case St::Print: print(s); break;
+                case St::Input: input(s); break;
+                case St::Let: let(s); break;
+                case St::Append: {
+                    std::string scratch;
+                    const std::string& tail = textRef(s.b, scratch);
+                    std::string& text = texts_[static_cast<std::size_t>(s.slot)];
+                    CheckLength(text.size() + tail.size());
+                    text.append(tail);
+                    break;
+                }
+                case St::If:
+                    if (number(s.a) == 0) pc = s.target;
+                    break;
+                case St::Goto: pc = s.target; break;
+                case St::Gosub:
+                    if (gosubDepths_.size() >= kDeepestGosub) throw RunFault{kTextGosubTooDeep};
+                    StackPush(pc, gosubStack_);
+                    gosubDepths_.push_back(loops_.size());
+                    pc = s.target;
+                    break;
+                case St::Return: {
+                    if (gosubStack_ == nullptr) throw RunFault{kTextReturnWithoutGosub};
+                    int32_t back = 0;
+                    StackPop(back, gosubStack_);
+                    // Loops opened inside the subroutine end with it.
+                    if (loops_.size() > gosubDepths_.back()) loops_.resize(gosubDepths_.back());
+                    gosubDepths_.pop_back();
+                    pc = back;
+                    break;
+                }
+                case St::For: pc = forLoop(s, pc); break;
+                case St::Next: pc = next(s, pc); break;
+                case St::Dim: dim(s); break;
+                case St::End: return;
+                case St::Cls: ClearScreen(); break;
+                case St::Sound: {
+                    const double note = number(s.a), duration = number(s.b), set = number(s.c);
+                    PlaySound({note}, duration, set);
+                    break;
+                }
+                case St::Beep: Beep(); break;
+                case St::Click: Click(number(s.a)); break;
+                case St::Randomize: RandomizeFromClock(); break;
+            }
+        }
+    }
+
+    int64_t currentLine() const { return p_.statements[static_cast<std::size_t>(current_)].line; }
+
+private:
+    const Expr& node(int32_t e) const { return p_.exprs[static_cast<std::size_t>(e)]; }
+
+    uint64_t nextCountdown() const {
+        if (options_.maxSteps == 0) return kCheckEvery;
+        const uint64_t left = options_.maxSteps - steps_;
+        return left < kCheckEvery ? left + 1 : kCheckEvery;
+    }
+
+    // Every kCheckEvery statements: the step budget, and the event loop when it has not run
+    // for a while, so Stop, Exit and the window's painting are answered during a busy loop.
+    void checkpoint() {
+        steps_ += kCheckEvery;
+        if (options_.maxSteps != 0 && steps_ >= options_.maxSteps) throw RunFault{kTextStepLimit};
+        countdown_ = nextCountdown();
+        if (options_.eventInterval_ms <= 0 || runtimeHost.pump == nullptr) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastEvents_ >= std::chrono::milliseconds(options_.eventInterval_ms)) {
+            runtimeHost.pump->processMessages();
+            lastEvents_ = std::chrono::steady_clock::now();
+        }
+    }
+
+    // ---- values ----
+    double number(int32_t e) {
+        const Expr& x = node(e);
+        switch (x.op) {
+            case Op::Number: return x.value;
+            case Op::NumVar: return numbers_[static_cast<std::size_t>(x.slot)];
+            case Op::NumElement: return element(numberArrays_[static_cast<std::size_t>(x.slot)], x.a, x.b);
+            case Op::Negate: return -number(x.a);
+            case Op::Add: return number(x.a) + number(x.b);
+            case Op::Subtract: return number(x.a) - number(x.b);
+            case Op::Multiply: return number(x.a) * number(x.b);
+            case Op::Divide: {
+                const double a = number(x.a), b = number(x.b);
+                if (b == 0) throw RunFault{kTextDivisionByZero};
+                return a / b;
+            }
+            case Op::Modulo: {
+                const double a = number(x.a), b = number(x.b);
+                if (b == 0) throw RunFault{kTextDivisionByZero};
+                return std::fmod(a, b);
+            }
+            case Op::Power: {
+                const double a = number(x.a), b = number(x.b);
+                return std::pow(a, b);
+            }
+            case Op::Equal: { const double a = number(x.a); return Truth(a == number(x.b)); }
+            case Op::NotEqual: { const double a = number(x.a); return Truth(a != number(x.b)); }
+            case Op::Less: { const double a = number(x.a); return Truth(a < number(x.b)); }
+            case Op::Greater: { const double a = number(x.a); return Truth(a > number(x.b)); }
+            case Op::LessEqual: { const double a = number(x.a); return Truth(a <= number(x.b)); }
+            case Op::GreaterEqual: { const double a = number(x.a); return Truth(a >= number(x.b)); }
+            case Op::TextEqual: case Op::TextNotEqual: case Op::TextLess: case Op::TextGreater:
+            case Op::TextLessEqual: case Op::TextGreaterEqual: {
+                std::string leftScratch, rightScratch;
+                const std::string& a = textRef(x.a, leftScratch);
+                const int order = a.compare(textRef(x.b, rightScratch));  // bytes, unsigned
+                switch (x.op) {
+                    case Op::TextEqual: return Truth(order == 0);
+                    case Op::TextNotEqual: return Truth(order != 0);
+                    case Op::TextLess: return Truth(order < 0);
+                    case Op::TextGreater: return Truth(order > 0);
+                    case Op::TextLessEqual: return Truth(order <= 0);
+                    default: return Truth(order >= 0);
+                }
+            }
+            case Op::Not: return ~ToInt32(number(x.a));
+            case Op::And: { const int32_t a = ToInt32(number(x.a)); return a & ToInt32(number(x.b)); }
+            case Op::Or: { const int32_t a = ToInt32(number(x.a)); return a | ToInt32(number(x.b)); }
+            case Op::Rnd: return Rnd(x.a < 0 ? 1 : number(x.a));
+            case Op::Val: {
+                std::string scratch;
+                return ValText(textRef(x.a, scratch));
+            }
+            case Op::Peek: return Peek(number(x.a));
+            case Op::Len: {
+                std::string scratch;
+                return static_cast<double>(textRef(x.a, scratch).size());
+            }
+            case Op::Asc: {
+                std::string scratch;
+                const std::string& t = textRef(x.a, scratch);
+                if (t.empty()) throw RunFault{kTextInvalidArgument};
+                return static_cast<unsigned char>(t[0]);
+            }
+            case Op::Int: return std::floor(number(x.a));
+            case Op::Abs: return std::fabs(number(x.a));
+            case Op::Sgn: {
+                const double v = number(x.a);
+                return v > 0 ? 1 : v < 0 ? -1 : 0;
+            }
+            case Op::Sqr: {
+                const double v = number(x.a);
+                if (v < 0) throw RunFault{kTextInvalidArgument};
+                return std::sqrt(v);
+            }
+            default: throw RunFault{kTextTypeMismatch};
+        }
+    }
+
+    // The text of `e`: a constant or a variable by reference, anything else built in `scratch`.
+    const std::string& textRef(int32_t e, std::string& scratch) {
+        const Expr& x = node(e);
+        if (x.op == Op::Text) return p_.texts[static_cast<std::size_t>(x.slot)];
+        if (x.op == Op::TextVar) return texts_[static_cast<std::size_t>(x.slot)];
+        scratch = text(e);
+        return scratch;
+    }
+
+    std::string text(int32_t e) {
+        const Expr& x = node(e);
+        switch (x.op) {
+            case Op::Text: return p_.texts[static_cast<std::size_t>(x.slot)];
+            case Op::TextVar: return texts_[static_cast<std::size_t>(x.slot)];
+            case Op::TextElement: return element(textArrays_[static_cast<std::size_t>(x.slot)], x.a, x.b);
+            case Op::Concat: {
+                std::string out = text(x.a);
+                std::string scratch;
+                const std::string& tail = textRef(x.b, scratch);
+                CheckLength(out.size() + tail.size());
+                return out.append(tail);
+            }
+            case Op::Inkey: {
+                std::string key;
+                InKey(key);
+                return key;
+            }
+            case Op::Time: return TimeText();
+            case Op::Left: {
+                std::string scratch;
+                const std::string& t = textRef(x.a, scratch);
+                return LeftText(t, number(x.b));
+            }
+            case Op::Right: {
+                std::string scratch;
+                const std::string& t = textRef(x.a, scratch);
+                const double count = number(x.b);
+                if (!(count >= 1)) return {};
+                if (count >= static_cast<double>(t.size())) return t;
+                return t.substr(t.size() - static_cast<std::size_t>(count));
+            }
+            case Op::Mid: {
+                std::string scratch;
+                const std::string& t = textRef(x.a, scratch);
+                const double start = std::trunc(number(x.b));
+                const double count = x.c < 0 ? static_cast<double>(t.size()) : std::trunc(number(x.c));
+                if (!(start >= 1) || !(count >= 0)) throw RunFault{kTextInvalidArgument};
+                if (start > static_cast<double>(t.size())) return {};
+                const auto from = static_cast<std::size_t>(start) - 1;
+                const double room = static_cast<double>(t.size() - from);
+                return t.substr(from, static_cast<std::size_t>(count < room ? count : room));
+            }
+            case Op::Str: return FormatNumber(number(x.a));
+            case Op::Chr: {
+                const double code = std::trunc(number(x.a));
+                if (!(code >= 0 && code <= 255)) throw RunFault{kTextInvalidArgument};
+                return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
+            }
+            default: throw RunFault{kTextTypeMismatch};
+        }
+    }
+
+    // ---- arrays ----
+    template <typename Value>
+    void make(Array<Value>& array, const std::vector<double>& bounds) {
+        if (array.made) throw RunFault{kTextAlreadyDimensioned};
+        double size = 1;
+        for (double bound : bounds) {
+            if (!(bound >= 0)) throw RunFault{kTextInvalidArgument};
+            size *= std::trunc(bound) + 1;
+            if (size > kLargestArray) throw RunFault{kTextArrayTooBig};
+        }
+        for (double bound : bounds) array.bounds.push_back(static_cast<int32_t>(bound));
+        array.values.assign(static_cast<std::size_t>(size), Value{});
+        array.made = true;
+    }
+
+    // The element at the indexes `first`..`first + count - 1`; an array met before any DIM
+    // gets 0..10 in each of the dimensions it is used with.
+    template <typename Value>
+    Value& element(Array<Value>& array, int32_t first, int32_t count) {
+        if (!array.made) make(array, std::vector<double>(static_cast<std::size_t>(count), 10.0));
+        if (static_cast<std::size_t>(count) != array.bounds.size()) throw RunFault{kTextIndexOutsideDim};
+        std::size_t offset = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const double index = std::trunc(number(p_.indexes[static_cast<std::size_t>(first + k)]));
+            const int32_t bound = array.bounds[static_cast<std::size_t>(k)];
+            if (!(index >= 0 && index <= bound)) throw RunFault{kTextIndexOutsideDim};
+            offset = offset * (static_cast<std::size_t>(bound) + 1) + static_cast<std::size_t>(index);
+        }
+        return array.values[offset];
+    }
+
+    double& numberAt(const Target& t) {
+        if (!t.isElement) return numbers_[static_cast<std::size_t>(t.slot)];
+        return element(numberArrays_[static_cast<std::size_t>(t.slot)], t.firstIndex, t.indexCount);
+    }
+    std::string& textAt(const Target& t) {
+        if (!t.isElement) return texts_[static_cast<std::size_t>(t.slot)];
+        return element(textArrays_[static_cast<std::size_t>(t.slot)], t.firstIndex, t.indexCount);
+    }
+
+    // ---- statements ----
+    void print(const Stmt& s) {
+        for (int32_t k = 0; k < s.b; ++k) {
+            const PrintItem& item = p_.printItems[static_cast<std::size_t>(s.a + k)];
+            if (item.expr < 0) {
+                PrintText(std::string(), item.mode);
+            } else if (node(item.expr).isText) {
+                std::string scratch;
+                PrintText(textRef(item.expr, scratch), item.mode);
+            } else {
+                PrintNumber(item.mode, number(item.expr));
+            }
+            if (stopRequested) return;
+        }
+    }
+
+    void input(const Stmt& s) {
+        if (s.a >= 0) PrintText(p_.texts[static_cast<std::size_t>(node(s.a).slot)], static_cast<uint8_t>(s.b));
+        for (int32_t k = 0; k < s.d; ++k) {
+            const Target& t = p_.targets[static_cast<std::size_t>(s.c + k)];
+            // The first item starts a fresh line; the next ones take the rest of it first.
+            const uint8_t mode = k == 0 ? 0 : 1;
+            if (t.isText) {
+                std::string& variable = textAt(t);
+                InputItem(variable, mode);
+                continue;
+            }
+            // No item the runtime gives begins with a control character: this one marks
+            // "nothing typed", which leaves the variable as it was.
+            const std::string untouched = "\x01";
+            std::string item = untouched;
+            InputItem(item, mode);
+            while (item != untouched && (item.empty() || !IsValNumber(item))) {
+                PrintText(Text(kTextTypeNumber), 0);
+                item = untouched;
+                InputItem(item, 0);
+            }
+            if (item != untouched) numberAt(t) = ValText(item);
+        }
+    }
+
+    void let(const Stmt& s) {
+        const Target& t = p_.targets[static_cast<std::size_t>(s.a)];
+        if (t.isText) {
+            std::string& variable = textAt(t);
+            variable = text(s.b);
+        } else {
+            double& variable = numberAt(t);
+            variable = number(s.b);
+        }
+    }
+
+    int32_t forLoop(const Stmt& s, int32_t body) {
+        const double start = number(s.a);
+        const double limit = number(s.b);
+        const double step = s.c < 0 ? 1 : number(s.c);
+        numbers_[static_cast<std::size_t>(s.slot)] = start;
+        // A FOR of a variable whose loop is open starts that loop again.
+        for (std::size_t k = loops_.size(); k-- > 0;)
+            if (loops_[k].slot == s.slot) {
+                loops_.resize(k);
+                break;
+            }
+        if (!WithinLoop(start, limit, step)) {
+            if (s.target < 0) throw RunFault{kTextForWithoutNext};
+            return s.target;
+        }
+        loops_.push_back({s.slot, limit, step, body});
+        return body;
+    }
+
+    int32_t next(const Stmt& s, int32_t after) {
+        const int32_t count = s.b == 0 ? 1 : s.b;
+        for (int32_t k = 0; k < count; ++k) {
+            std::size_t at = loops_.size();
+            if (s.b == 0) {
+                if (at == 0) throw RunFault{kTextNextWithoutFor};
+                --at;
+            } else {
+                const int32_t slot = p_.indexes[static_cast<std::size_t>(s.a + k)];
+                while (at > 0 && loops_[at - 1].slot != slot) --at;
+                if (at == 0) throw RunFault{kTextNextWithoutFor};
+                --at;
+            }
+            loops_.resize(at + 1);  // loops opened inside this one end here
+            const ForLoop& loop = loops_[at];
+            double& variable = numbers_[static_cast<std::size_t>(loop.slot)];
+            variable += loop.step;
+            if (WithinLoop(variable, loop.limit, loop.step)) return loop.body;
+            loops_.pop_back();
+        }
+        return after;
+    }
+
+    void dim(const Stmt& s) {
+        for (int32_t k = 0; k < s.b; ++k) {
+            const DimItem& item = p_.dims[static_cast<std::size_t>(s.a + k)];
+            std::vector<double> bounds;
+            for (int32_t i = 0; i < item.indexCount; ++i)
+                bounds.push_back(number(p_.indexes[static_cast<std::size_t>(item.firstIndex + i)]));
+            if (item.isText)
+                make(textArrays_[static_cast<std::size_t>(item.slot)], bounds);
+            else
+                make(numberArrays_[static_cast<std::size_t>(item.slot)], bounds);
+        }
+    }
+
+    const Program& p_;
+    const RunOptions options_;
+    std::vector<double> numbers_;
+    std::vector<std::string> texts_;
+    std::vector<Array<double>> numberArrays_;
+    std::vector<Array<std::string>> textArrays_;
+    std::vector<ForLoop> loops_;
+    IntStack gosubStack_ = nullptr;
+    std::vector<std::size_t> gosubDepths_;  // the open loops at each GOSUB
+    int32_t current_ = 0;
+    uint64_t steps_ = 0;
+    uint64_t countdown_ = 0;
+    std::chrono::steady_clock::time_point lastEvents_;
+};
+
+// Marks the run for its duration, however it ends.
+struct RunningScope {
+    RunningScope() {
+        running = true;
+        stopRequested = false;
+    }
+    ~RunningScope() { running = false; }
+};
+
+}  // namespace
+
+void Run(const Program& program, const RunOptions& options) {
+    if (program.statements.empty()) return;
+    RunningScope scope;
+    Machine machine(program, options);
+    try {
+        machine.run();
+    } catch (const RunFault& fault) {
+        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
+    } catch (const KvError& error) {
+        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), error.what()));
+    }
+}
+
+void RequestStop() { stopRequested = true; }
+bool Running() { return running; }
+
+}  // namespace basic

@@ -1,0 +1,107 @@
+#pragma once
+// The prepared form of a BASIC program, shared by the loader (Parser.cpp) and the runner
+// (Interpreter.cpp): flat tables of statements and expression nodes that refer to each
+// other by index, variables resolved to slots, jumps resolved to statement indexes. Nothing
+// of the program's text is read again while it runs.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace basic {
+
+// Expression nodes. Whether a node gives a number or a text is fixed when it is loaded.
+enum class Op : uint8_t {
+    // numbers
+    Number,      // value
+    NumVar,      // slot
+    NumElement,  // slot = array, a = first index expression in `indexes`, b = count
+    Negate,      // a
+    Add, Subtract, Multiply, Divide, Modulo, Power,              // a, b
+    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,     // a, b numbers
+    TextEqual, TextNotEqual, TextLess, TextGreater, TextLessEqual, TextGreaterEqual,  // a, b texts
+    Not, And, Or,
+    Rnd,         // a, or -1 for RND alone
+    Val, Peek, Len, Asc, Int, Abs, Sgn, Sqr,                     // a
+    // texts
+    Text,        // slot = index into `texts`
+    TextVar,     // slot
+    TextElement, // slot = array, a = first index, b = count
+    Concat,      // a, b
+    Inkey, Time,
+    Left, Right, // a text, b count
+    Mid,         // a text, b start, c count or -1
+    Str, Chr,    // a
+    // a text met a number where the other was wanted: an error when it runs
+    TypeMismatch,
+};
+
+struct Expr {
+    Op op;
+    bool isText;
+    int32_t a = -1, b = -1, c = -1;
+    int32_t slot = -1;
+    double value = 0;
+};
+
+// Where an assignment, INPUT or FOR stores: a plain variable or an array element.
+struct Target {
+    bool isText = false;
+    bool isElement = false;
+    int32_t slot = -1;
+    int32_t firstIndex = -1, indexCount = 0;  // into `indexes`
+};
+
+enum class St : uint8_t {
+    Nop,        // REM, an empty line
+    Print,      // a = first item in `printItems`, b = count
+    Input,      // a = prompt text expression or -1, b = prompt mode, c = first target in `targets`, d = count
+    Let,        // a = target, b = expression
+    Append,     // text variable slot += expression b (A$ = A$ + x)
+    If,         // a = condition; target = where to go when it is false
+    Goto,       // target
+    Gosub,      // target; returns to the next statement
+    Return,
+    For,        // slot = number variable, a = start, b = limit, c = step or -1; target = after its NEXT or -1
+    Next,       // a = first variable in `indexes` (slots), b = count (0: the innermost loop)
+    Dim,        // a = first array in `dims`, b = count
+    End,
+    Cls,
+    Sound,      // a note, b duration, c set
+    Beep,
+    Click,      // a
+    Randomize,
+};
+
+struct Stmt {
+    St kind = St::Nop;
+    int32_t a = -1, b = -1, c = -1, d = -1;
+    int32_t slot = -1;
+    int32_t target = -1;
+    int64_t line = 0;  // the program line it stands on
+};
+
+struct PrintItem {
+    int32_t expr;  // -1: nothing before the separator
+    uint8_t mode;  // 0 new line, 1 stay, 2 next tab stop
+};
+
+struct DimItem {
+    bool isText;
+    int32_t slot;
+    int32_t firstIndex, indexCount;  // the bounds' expressions in `indexes`
+};
+
+struct Program {
+    std::vector<Stmt> statements;
+    std::vector<Expr> exprs;
+    std::vector<std::string> texts;        // text constants
+    std::vector<int32_t> indexes;          // expression lists (array indexes, DIM bounds), NEXT's slots
+    std::vector<Target> targets;
+    std::vector<PrintItem> printItems;
+    std::vector<DimItem> dims;
+    // Variable names by slot, upper case (for messages and tests).
+    std::vector<std::string> numberNames, textNames, numberArrayNames, textArrayNames;
+};
+
+}  // namespace basic
