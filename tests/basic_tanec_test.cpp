@@ -219,6 +219,11 @@ std::deque<Answer> Scoring(int level) {
     out.push_back(Answer::Typed("x"));
     return out;
 }
+// Without its last `count` answers.
+std::deque<Answer> operator-(std::deque<Answer> a, std::size_t count) {
+    a.resize(a.size() - count);
+    return a;
+}
 std::deque<Answer> operator+(std::deque<Answer> a, const std::deque<Answer>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -262,11 +267,12 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"RulesThenFirstGameLostAtOnce", {"a", " ", " "}, {kWrong}},
         Scenario{"RulesTwice", {"a", "b", " ", " "}, {kWrong}},
         // 0, then 2 (the first record, set silently), then a closed dialog at the first
-        // question (the key that started the game is compared: 0), then 4 (a new record)
-        // with an empty line standing for the couple answered just before.
+        // question: the key that started the game is compared (0), not the answer before it,
+        // which is the couple this seed draws first in that game; then 4 (a new record) with
+        // an empty line standing for the couple answered just before.
         Scenario{"FourGamesWithASilentRecord",
-                 {" ", "x", "x", "x", " "},
-                 Scoring(0) + Scoring(2) + std::deque<Answer>{Answer::Closed()} +
+                 {" ", "n", "n", "n", " "},
+                 Scoring(0) + Scoring(2) - 1 + std::deque<Answer>{Answer::Typed("filip s cecíliou"), Answer::Closed()} +
                      std::deque<Answer>{Answer::Correct(), Answer::Typed(""), Answer::Correct()} +
                      std::deque<Answer>(3 + 4, Answer::Correct()) + std::deque<Answer>{kWrong}},
         Scenario{"Tie", {" ", "x", " "}, Scoring(1) + Scoring(1)},
