@@ -124,7 +124,7 @@ struct Record {
     Lines sleeps;
     Lines eventWaits;      // the limit of every poll's wait for an event
     Lines pumpPasses;
-    Lines dialogs;         // the number of questions, the boxes shown
+    Lines dialogs;         // the number of questions, the message boxes
     std::string error;     // what ended the run, if anything did
     std::size_t unusedKeys = 0, unusedAnswers = 0;
 };
@@ -184,9 +184,8 @@ Record Play(const Scenario& scenario, const std::function<void()>& entry) {
     record.sleeps = AsLines(host.clock.sleeps);
     record.eventWaits = AsLines(host.pump.eventWaits_ms);
     record.pumpPasses = {std::to_string(host.pump.passes)};
-    record.dialogs = {"questions " + std::to_string(script.answersGiven),
-                      "fake dialog shown " + std::to_string(host.inputDialog.shown),
-                      "messages " + std::to_string(host.shell.messages.size())};
+    record.dialogs = {"questions " + std::to_string(script.answersGiven)};
+    for (const auto& message : host.shell.messages) record.dialogs.push_back("message " + Cp1250ToUtf8(message));
     record.unusedKeys = script.keys.size() + (keyPump ? keyPump->held() : 0);
     record.unusedAnswers = script.answers.size();
     return record;
@@ -241,7 +240,9 @@ TEST_P(TanecTest, PlaysExactlyAsTheBuiltInGame) {
 
     std::shared_ptr<const basic::Program> program;
     ASSERT_NO_THROW(program = Tanec());
-    const Record tanec = Play(scenario, [&] { basic::Run(*program, {0, 0}); });
+    basic::RunOptions options;
+    options.eventInterval_ms = 0;  // no pumping of its own: the events come in the same order
+    const Record tanec = Play(scenario, [&] { basic::Run(*program, options); });
     EXPECT_EQ(tanec.error, "");
     EXPECT_EQ(tanec.unusedKeys, 0u);
     EXPECT_EQ(tanec.unusedAnswers, 0u);
