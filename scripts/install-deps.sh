@@ -15,6 +15,8 @@ PACKAGES=(
   liblouis-data
   # the desktop sound-server benchmark (bench/desktop_latency.py), not the tests
   pipewire pipewire-pulse wireplumber pulseaudio-utils python3-speechd
+  # the other BASIC interpreters the interpreter benchmark (bench/basic_compare.py) runs against
+  bwbasic yabasic brandy
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

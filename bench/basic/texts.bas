@@ -1,0 +1,14 @@
+10 REM Building texts with MID$ and LEFT$
+20 A$ = "ABCDEFGHIJKLMNOPQRSTUVWXYZ" : C = 0
+30 FOR R = 1 TO 5000
+40 B$ = ""
+50 FOR I = 1 TO 26
+60 B$ = B$ + MID$(A$, (I * R) MOD 26 + 1, 1)
+70 NEXT I
+80 A$ = MID$(A$, 2, 25) + LEFT$(A$, 1)
+90 C = (C + ASC(MID$(B$, R MOD 26 + 1, 1)) + LEN(LEFT$(B$, R MOD 30))) MOD 10007
+100 NEXT R
+110 PRINT A$
+120 PRINT B$
+130 PRINT C
+140 END
