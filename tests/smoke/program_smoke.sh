@@ -4,7 +4,8 @@
 # names it), Ctrl+S (it prints, then waits for ever: in a busy loop, a SOUND, a key poll),
 # Ctrl+T (it stops at once and the program prints its "ready" line); then a program with a
 # syntax error, which is refused with a message box, and the caption keeps the program loaded
-# before. Exit code 77 skips (no Xvfb, xdotool or accessibility bus).
+# before; last, a program named on the command line is loaded at start-up. Exit code 77
+# skips (no Xvfb, xdotool or accessibility bus).
 set -euo pipefail
 EXE="$1"
 DATA="$2"
@@ -85,5 +86,16 @@ xdotool key Return
 sleep 0.5
 case "$(caption)" in *" - smycka") ;; *) fail "the refused program changed the caption: $(caption)" ;; esac
 
+exit_program "$MAIN"
+
+# A program named on the command line is loaded at start-up.
+(cd "$WORK/run" && exec "$WORK/bin/interpret" programs/klavesy.bas) >>"$WORK/app.log" 2>&1 &
+APP_PID=$!
+MAIN=$(main_window)
+for _ in $(seq 40); do
+  case "$(caption)" in *" - klavesy") break ;; esac
+  sleep 0.25
+done
+case "$(caption)" in *" - klavesy") ;; *) fail "the command line's program is not loaded: $(caption)" ;; esac
 exit_program "$MAIN"
 echo "program smoke: ok"
