@@ -1,6 +1,6 @@
 # The core library must stay buildable and testable without a window, a sound card or a
 # voice: no file of kvcore may include, directly or through our own headers, a Qt, OpenAL,
-# espeak-ng or speech-dispatcher header, nor a header of ours whose code lives in the
+# PipeWire, espeak-ng or speech-dispatcher header, nor a header of ours whose code lives in the
 # platform back ends (kvplatform) or the windows (kvgui). Checked when the build is
 # configured, and again whenever one of the files read changes; a violation stops the build
 # with the chain of includes that leads there.
@@ -20,7 +20,7 @@ function(kv_check_core_layer)
       list(APPEND _upper_headers "${_rel}")
     endif()
   endforeach()
-  set(_forbidden_system "^(Q[A-Za-z]*|Qt[A-Za-z]+/.*|AL/.*|espeak-ng/.*|espeak/.*|libspeechd\\.h|speech-dispatcher/.*)$")
+  set(_forbidden_system "^(Q[A-Za-z]*|Qt[A-Za-z]+/.*|AL/.*|pipewire/.*|spa/.*|espeak-ng/.*|espeak/.*|libspeechd\\.h|speech-dispatcher/.*)$")
 
   foreach(_src IN LISTS _core)
     get_filename_component(_src "${_src}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/PipeWireOutput.h"
 
 namespace {
 
@@ -31,6 +34,20 @@ constexpr ALCint kRefresh_hz = 172;
 constexpr ALCint kOutputLimiter = ALC_FALSE;
 constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
                                   ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
+
+// On a PipeWire server OpenAL mixes into a stream of our own (its loopback device), at the
+// server's own rate so that nothing resamples, one graph cycle at a time. 256 frames is the
+// cycle the other output mixes in; the server may run shorter cycles when another stream
+// asks for them, and then we simply mix more often.
+constexpr ALCint kPipeWireRate_hz = 48000;
+constexpr int kPipeWireCycle_frames = 256;
+constexpr ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                                          ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
+                                          ALC_FREQUENCY,            kPipeWireRate_hz,
+                                          ALC_OUTPUT_LIMITER_SOFT,  kOutputLimiter,
+                                          0};
+// Null unless OpenAL plays through the PipeWire stream.
+std::unique_ptr<PipeWireOutput> pipeWireOutput;
 // While sound plays, the idle watch looks whether it still does at least this often, and
 // four times within the idle time, so that the pause comes no sooner than three quarters of
 // the idle time after the sound has ended (the server has played what was mixed by then).
@@ -76,8 +93,12 @@ void IdleWatch() {
         // A sound server keeps what was mixed ahead (silence by now) in its stream, and a
         // paused stream would play that first when it resumes. Reset here, where nobody
         // waits, gives a fresh, empty stream: the first sound after the pause starts at once.
-        alcDevicePauseSOFT(openAlDevice);
-        alcResetDeviceSOFT(openAlDevice, kAttributes);
+        if (pipeWireOutput) {
+            pipeWireOutput->setActive(false);
+        } else {
+            alcDevicePauseSOFT(openAlDevice);
+            alcResetDeviceSOFT(openAlDevice, kAttributes);
+        }
         idlePaused = true;
     }
 }
@@ -96,14 +117,43 @@ void StopIdleWatch() {
     idleTime = kIdleTime;
 }
 
-}  // namespace
+void RenderLoopback(void* device, float* out, int frames) {
+    alcRenderSamplesSOFT(static_cast<ALCdevice*>(device), out, frames);
+}
 
-bool OpenAlOpen() {
-    if (openAlContext) return true;
-    if (!openAlDevice) {
-        openAlDevice = alcOpenDevice(nullptr);
-        if (!openAlDevice) return false;
+// A user who names OpenAL's back ends (ALSOFT_DRIVERS) gets them; otherwise the program
+// plays through PipeWire when its server answers.
+bool WantPipeWire() {
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    return (!drivers || !*drivers) && alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback");
+}
+
+// The loopback device with its context current, rendered by a new PipeWire stream; false
+// (and nothing open) when no server answers.
+bool OpenPipeWireDevice() {
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    if (!device) return false;
+    ALCcontext* context = nullptr;
+    if (alcIsRenderFormatSupportedSOFT(device, kPipeWireRate_hz, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
+        context = alcCreateContext(device, kLoopbackAttributes);
+    if (context && alcMakeContextCurrent(context)) {
+        const char* cycleEnv = std::getenv("KV_PW_CYCLE");  // EXPERIMENT, remove
+        pipeWireOutput = PipeWireOutput::Open(kPipeWireRate_hz, 2, cycleEnv ? std::atoi(cycleEnv) : kPipeWireCycle_frames, RenderLoopback, device);
+        if (pipeWireOutput) {
+            openAlDevice = device;
+            openAlContext = context;
+            return true;
+        }
+        alcMakeContextCurrent(nullptr);
     }
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return false;
+}
+
+bool OpenDefaultDevice() {
+    openAlDevice = alcOpenDevice(nullptr);
+    if (!openAlDevice) return false;
     openAlContext = alcCreateContext(openAlDevice, kAttributes);
     if (!openAlContext || !alcMakeContextCurrent(openAlContext)) {
         if (openAlContext) alcDestroyContext(openAlContext);
@@ -112,7 +162,15 @@ bool OpenAlOpen() {
         openAlDevice = nullptr;
         return false;
     }
-    if (alcIsExtensionPresent(openAlDevice, "ALC_SOFT_pause_device")) {
+    return true;
+}
+
+}  // namespace
+
+bool OpenAlOpen() {
+    if (openAlContext) return true;
+    if (!(WantPipeWire() && OpenPipeWireDevice()) && !OpenDefaultDevice()) return false;
+    if (pipeWireOutput || alcIsExtensionPresent(openAlDevice, "ALC_SOFT_pause_device")) {
         {
             std::lock_guard lock(idleMutex);
             idleLastActive = Clock::now();
@@ -128,6 +186,12 @@ bool OpenAlOpen() {
 
 bool OpenAlIsOpen() { return openAlContext != nullptr; }
 
+bool OpenAlUsesPipeWire() { return pipeWireOutput != nullptr; }
+
+int OpenAlPipeWireCycleFrames() { return pipeWireOutput ? pipeWireOutput->lastCycleFrames() : 0; }
+
+long OpenAlPipeWireCycles() { return pipeWireOutput ? pipeWireOutput->cycles() : 0; }
+
 int OpenAlOutputRate() {
     if (!openAlContext) return 0;
     ALCint rate_hz = 0;
@@ -141,6 +205,7 @@ void OpenAlClose() {
         std::lock_guard lock(idleMutex);
         idleSources.clear();  // they go with the context
     }
+    pipeWireOutput.reset();  // no more rendering from here on
     if (openAlContext) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(openAlContext);
@@ -167,7 +232,10 @@ void OpenAlWake() {
         std::lock_guard lock(idleMutex);
         idleLastActive = Clock::now();
         if (!idlePaused) return;
-        alcDeviceResumeSOFT(openAlDevice);
+        if (pipeWireOutput)
+            pipeWireOutput->setActive(true);
+        else
+            alcDeviceResumeSOFT(openAlDevice);
         idlePaused = false;
     }
     idleChanged.notify_all();

@@ -2,6 +2,9 @@
 // The one OpenAL device and context that the sound bank and the speech engine share.
 // Opened with a short mixing period (256 frames, two periods) so that key echo is heard
 // quickly. ALSOFT_DRIVERS and ALSOFT_CONF choose the back end (null or wave file in tests).
+// Without ALSOFT_DRIVERS, and when a PipeWire server answers, OpenAL mixes into a PipeWire
+// stream of our own instead: the server's PulseAudio service would buffer three times as much
+// ahead of every sound.
 //
 // A device that mixes silence keeps a processor busy for ever, so once none of the
 // registered sources has played for a short while the device stops mixing; OpenAlWake,
@@ -14,7 +17,14 @@
 // was) open. Safe to call again.
 bool OpenAlOpen();
 bool OpenAlIsOpen();
-// The device's output rate in hertz (44100 unless configured otherwise); 0 when closed.
+// True when the device plays through our own PipeWire stream.
+bool OpenAlUsesPipeWire();
+// Frames of the PipeWire stream's last graph cycle (0 without it or before its first).
+int OpenAlPipeWireCycleFrames();
+// Graph cycles the PipeWire stream has rendered since the device opened.
+long OpenAlPipeWireCycles();
+// The device's output rate in hertz (44100 unless configured otherwise, 48000 through
+// PipeWire); 0 when closed.
 int OpenAlOutputRate();
 // Releases the context and the device; every source and buffer must be gone first.
 void OpenAlClose();

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev libgl-dev
-  libopenal-dev libsndfile1-dev libicu-dev
+  libopenal-dev libpipewire-0.3-dev libsndfile1-dev libicu-dev
   libespeak-ng-dev espeak-ng-data
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   liblouis-data
-  # the desktop sound-server benchmark (bench/desktop_latency.py), not the tests
+  # a private sound server: the PipeWire output's test, and the desktop benchmarks
   pipewire pipewire-pulse wireplumber pulseaudio-utils python3-speechd
   # the other BASIC interpreters the interpreter benchmark (bench/basic_compare.py) runs against
   bwbasic yabasic brandy

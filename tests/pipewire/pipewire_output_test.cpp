@@ -1,0 +1,141 @@
+// The OpenAL device playing through our own PipeWire stream, against a private server (run
+// by scripts/with-private-pipewire.sh): what is played reaches the sink's monitor whole, and
+// the stream stops being scheduled while nothing plays.
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/OpenAlDevice.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int kRecordRate_hz = 48000;
+constexpr int kToneRate_hz = 44100;
+constexpr double kLoud = 0.05 * 32768;
+
+bool Until(auto condition, std::chrono::milliseconds limit = 5s) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!condition() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+    return condition();
+}
+
+// The sink's monitor, recorded as the server delivers it (mono 16-bit at 48 kHz).
+class MonitorRecording {
+public:
+    MonitorRecording() {
+        process_.setStandardOutputFile(dir_.filePath("monitor.raw"));
+        process_.start("parec", {"--device=auto_null.monitor", "--format=s16le", "--rate=48000", "--channels=1",
+                                 "--latency-msec=5", "--raw"});
+        process_.waitForStarted();
+        std::this_thread::sleep_for(500ms);  // connected and past the monitor's first backlog
+    }
+    std::vector<int16_t> stop() {
+        process_.terminate();
+        process_.waitForFinished();
+        QFile file(dir_.filePath("monitor.raw"));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+// Loud stretches (gaps under 2 ms joined), as [first, last] sample indices.
+std::vector<std::pair<std::size_t, std::size_t>> LoudSpans(const std::vector<int16_t>& samples) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < kLoud) continue;
+        if (!spans.empty() && i - spans.back().second < kRecordRate_hz / 500)
+            spans.back().second = i;
+        else
+            spans.push_back({i, i});
+    }
+    return spans;
+}
+
+class PipeWireOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("ALSOFT_DRIVERS");  // as on a desktop: no OpenAL back end named
+        ASSERT_TRUE(OpenAlOpen());
+        ASSERT_TRUE(OpenAlUsesPipeWire());
+        alGenBuffers(1, &buffer_);
+        alGenSources(1, &source_);
+        OpenAlRegisterSource(source_);
+    }
+    void TearDown() override {
+        OpenAlUnregisterSource(source_);
+        alDeleteSources(1, &source_);
+        alDeleteBuffers(1, &buffer_);
+        OpenAlClose();
+    }
+    // A 1 kHz tone of `ms` at full amplitude from its first sample to its last.
+    void LoadTone(int ms) {
+        std::vector<int16_t> tone(kToneRate_hz * ms / 1000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = int16_t(std::lround(30000 * std::sin(2 * M_PI * 1000.0 * (double(i) + 0.25) / kToneRate_hz)));
+        alBufferData(buffer_, AL_FORMAT_MONO16, tone.data(), ALsizei(tone.size() * 2), kToneRate_hz);
+        alSourcei(source_, AL_BUFFER, ALint(buffer_));
+    }
+    void PlayToEnd() {
+        alSourcePlay(source_);
+        OpenAlWake();
+        ASSERT_TRUE(Until([this] {
+            ALint state = AL_PLAYING;
+            alGetSourcei(source_, AL_SOURCE_STATE, &state);
+            return state == AL_STOPPED;
+        }));
+        std::this_thread::sleep_for(100ms);  // the server plays what was mixed last
+    }
+    ALuint buffer_ = 0;
+    ALuint source_ = 0;
+};
+
+TEST_F(PipeWireOutputTest, MixesAtTheServersRateAndAToneReachesTheSinkWhole) {
+    EXPECT_EQ(OpenAlOutputRate(), 48000);
+    LoadTone(200);
+    MonitorRecording monitor;
+    PlayToEnd();
+    const auto spans = LoudSpans(monitor.stop());
+    ASSERT_EQ(spans.size(), 1u);
+    const double heard_ms = double(spans[0].second - spans[0].first + 1) * 1000 / kRecordRate_hz;
+    EXPECT_NEAR(heard_ms, 200, 1.0);
+    EXPECT_GT(OpenAlPipeWireCycleFrames(), 0);
+}
+
+// While nothing plays the stream is not scheduled; the first tone after that is played from
+// its first sample, and so is a tone after a second pause.
+TEST_F(PipeWireOutputTest, StopsBeingScheduledWhileSilentAndPlaysTheNextToneWhole) {
+    LoadTone(100);
+    MonitorRecording monitor;
+    OpenAlSetIdleTime(50ms);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Until([] { return !OpenAlIsMixing(); })) << round;
+        const long cycles = OpenAlPipeWireCycles();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_LE(OpenAlPipeWireCycles() - cycles, 1) << "rendered while paused, round " << round;
+        PlayToEnd();
+    }
+    const auto spans = LoudSpans(monitor.stop());
+    ASSERT_EQ(spans.size(), 2u);
+    for (const auto& [first, last] : spans)
+        EXPECT_NEAR(double(last - first + 1) * 1000 / kRecordRate_hz, 100, 1.0);
+}
+
+}  // namespace
