@@ -52,12 +52,12 @@ import time
 from kvbench import prepare, start_xvfb, xdotool
 
 RATE = 48000
+# The recorder's own request: the cycle a PulseAudio client such as parec is held to (the
+# server's pulse.min.quantum), as the recordings before the native output were made. A
+# stream that asks for shorter cycles gets them while it plays.
+RECORD_CYCLE = 256
 THRESHOLD = int(0.015 * 32768)
 SILENCE_S = 0.25
-SETTLE_S = 2.0
-# The arrivals that pin the sample clock for an event: mostly those after it, which carry
-# the event's own sound, so that a gap or burst in the recording elsewhere cannot shift it.
-WINDOW_BEFORE_S, WINDOW_AFTER_S = 0.5, 1.5
 
 
 def log(message):
@@ -65,50 +65,62 @@ def log(message):
 
 
 class Recorder:
-    """The sink's monitor, with the arrival time of every chunk."""
+    """The sink's monitor, cycle by cycle, with each cycle's times (bench/monitor_record)."""
 
-    def __init__(self, env):
-        self.proc = subprocess.Popen(
-            ["parec", "--device=auto_null.monitor", "--format=s16le", f"--rate={RATE}", "--channels=1",
-             "--latency-msec=2", "--raw"], stdout=subprocess.PIPE, env=env)
+    def __init__(self, env, build):
+        self.proc = subprocess.Popen([f"{build}/bench/monitor_record", "auto_null", str(RECORD_CYCLE)],
+                                     stdout=subprocess.PIPE, env=env)
         self.samples = array.array("h")
-        self.arrivals = []  # (monotonic time, samples received so far)
+        # Every graph cycle: (first sample, frames, driver's start, our receipt), the times
+        # in CLOCK_MONOTONIC seconds.
+        self.cycles = []
         self.lock = threading.Lock()
-        self.pending = b""
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
 
     def run(self):
         fd = self.proc.stdout.fileno()
+        pending = b""
         while True:
             data = os.read(fd, 65536)
-            now = time.monotonic()
             if not data:
                 return
-            data = self.pending + data
-            whole = len(data) // 2 * 2
-            self.pending = data[whole:]
-            chunk = array.array("h")
-            chunk.frombytes(data[:whole])
+            data = pending + data
+            pos = 0
             with self.lock:
-                self.samples.extend(chunk)
-                self.arrivals.append((now, len(self.samples)))
+                while pos + 20 <= len(data):
+                    frames = int.from_bytes(data[pos:pos + 4], "little")
+                    if pos + 20 + 2 * frames > len(data):
+                        break
+                    driver_ns = int.from_bytes(data[pos + 4:pos + 12], "little", signed=True)
+                    got_ns = int.from_bytes(data[pos + 12:pos + 20], "little", signed=True)
+                    self.cycles.append((len(self.samples), frames, driver_ns / 1e9, got_ns / 1e9))
+                    self.samples.frombytes(data[pos + 20:pos + 20 + 2 * frames])
+                    pos += 20 + 2 * frames
+            pending = data[pos:]
 
-    def steady_points(self):
-        """Arrivals after the first seconds (the monitor hands over a backlog on connecting)."""
+    def sample_time(self, n):
+        """When sample n was audible: its cycle's receipt at the monitor plus its place in the
+        cycle, as a sound card with no buffer of its own would play the cycle's frames."""
         with self.lock:
-            points = list(self.arrivals)
-        return [p for p in points if p[0] >= points[0][0] + SETTLE_S] or points
+            i = bisect.bisect_right(self.cycles, (n, float("inf"))) - 1
+            first, _, _, got = self.cycles[i]
+        return got + (n - first) / RATE
 
-    def origin(self, around=None):
-        """CLOCK_MONOTONIC time of sample 0 (before the quantum shift), from the earliest
-        arrivals within a few seconds of `around` (all steady ones when None)."""
-        points = self.steady_points()
-        if around is not None:
-            times = [t for t, _ in points]
-            near = points[bisect.bisect_left(times, around - WINDOW_BEFORE_S):bisect.bisect_right(times, around + WINDOW_AFTER_S)]
-            points = near or points
-        return min(t - n / RATE for t, n in points)
+    def cycle_at(self, n):
+        with self.lock:
+            i = bisect.bisect_right(self.cycles, (n, float("inf"))) - 1
+            return self.cycles[i][1]
+
+    def sample_at(self, t):
+        """The first sample of the first cycle received at or after time t."""
+        with self.lock:
+            found = len(self.samples)
+            for first, _, _, got in reversed(self.cycles):
+                if got < t:
+                    break
+                found = first
+        return found
 
     def count(self):
         with self.lock:
@@ -131,22 +143,16 @@ class Recorder:
         self.proc.wait()
 
     def clock_check(self):
-        """Drift of the sample clock in ppm, and how far chunk arrivals lie above the earliest
-        ones near them (ms, p50 and p95)."""
-        points = self.steady_points()
-        t0, n0 = points[0]
-        xs = [n - n0 for _, n in points]
-        ys = [t - t0 for t, _ in points]
-        mx, my = statistics.fmean(xs), statistics.fmean(ys)
-        slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
-        drift_ppm = (slope * RATE - 1.0) * 1e6
-        spread = []
-        times = [t for t, _ in points]
-        for t, n in points[:: max(1, len(points) // 2000)]:
-            near = points[bisect.bisect_left(times, t - WINDOW_BEFORE_S):bisect.bisect_right(times, t + WINDOW_AFTER_S)]
-            spread.append((t - n / RATE - min(u - m / RATE for u, m in near)) * 1000)
-        spread.sort()
-        return drift_ppm, spread[len(spread) // 2], spread[int(len(spread) * 0.95)]
+        """How the recording's times hold: the receipt's lag behind the driver's cycle start
+        (ms, p50 and p95), the drift of the frame count against the driver's clock (ppm), and
+        the cycles whose start does not follow from the one before (frames lost or doubled)."""
+        with self.lock:
+            cycles = list(self.cycles[10:])
+        lags = sorted((got - driver) * 1000 for _, _, driver, got in cycles)
+        (n0, _, d0, _), (n1, _, d1, _) = cycles[0], cycles[-1]
+        drift_ppm = ((n1 - n0) / RATE / (d1 - d0) - 1.0) * 1e6
+        breaks = sum(1 for a, b in zip(cycles, cycles[1:]) if abs((b[2] - a[2]) - a[1] / RATE) > 0.0005)
+        return lags[len(lags) // 2], lags[int(len(lags) * 0.95)], drift_ppm, breaks
 
 
 def stop_group(proc):
@@ -245,25 +251,16 @@ def granted_buffer(log_path):
 
 
 def measured_quantum(recorder):
-    """The graph's quantum in frames: the monitor hands over one quantum per graph cycle, so
-    the median size of the bursts that arrive together (reads less than 1 ms apart)."""
+    """The graph's usual cycle in frames: the median of the cycles the monitor received."""
     with recorder.lock:
-        points = list(recorder.arrivals)
-    bursts, last_t, last_n, size = [], None, 0, 0
-    for t, n in points:
-        if last_t is not None and t - last_t > 0.001:
-            bursts.append(size)
-            size = 0
-        size += n - last_n
-        last_t, last_n = t, n
-    bursts = sorted(b for b in bursts[1:] if b > 0)
-    return bursts[len(bursts) // 2] if bursts else 0
+        sizes = sorted(frames for _, frames, _, _ in recorder.cycles)
+    return sizes[len(sizes) // 2] if sizes else 0
 
 
 def find_onset(recorder, event_time, timeout=1.5):
     """Index of the first loud sample after event_time, or None. Silence before the event
     is made sure of, so looking from a little early finds the same sample."""
-    start = int((event_time - recorder.origin(event_time)) * RATE) - RATE // 100
+    start = recorder.sample_at(event_time - 0.01)
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = recorder.first_loud(start, recorder.count())
@@ -295,10 +292,12 @@ def percentile(values, p):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else None
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    through_pulse = "--openal-pulse" in sys.argv[1:]
+    build = os.path.abspath(args[0]) if args else None
     if not build:
         sys.exit(__doc__)
-    keys = int(sys.argv[2]) if len(sys.argv) > 2 else 120
+    keys = int(args[1]) if len(args) > 1 else 120
     if os.environ.get("KV_DESKTOP_BENCH_SESSION") != "1":
         env = dict(os.environ, KV_DESKTOP_BENCH_SESSION="1")
         os.execvpe("dbus-run-session", ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
@@ -326,11 +325,14 @@ def main():
         start_sound_server(env, procs)
         xvfb, env["DISPLAY"] = start_xvfb()
         procs.append(xvfb)
-        recorder = Recorder(env)
+        recorder = Recorder(env, build)
         client = start_speechd(work, env, procs)
 
         prepare(build, work)
-        app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=dict(env, ALSOFT_LOGLEVEL="3"),
+        app_env = dict(env, ALSOFT_LOGLEVEL="3")
+        if through_pulse:
+            app_env["ALSOFT_DRIVERS"] = "pulse"
+        app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=app_env,
                                stdout=open(f"{work}/app.log", "w"), stderr=subprocess.STDOUT)
         open_input_dialog(env)
         wait_silence(recorder, 30)
@@ -370,11 +372,13 @@ def main():
             else:
                 onsets.append(("speechd", t_say, onset))
         wait_silence(recorder)
-        drift_ppm, spread_p50, spread_p95 = recorder.clock_check()
+        lag_p50, lag_p95, drift_ppm, breaks = recorder.clock_check()
         quantum = measured_quantum(recorder)
+        onset_cycles = []
         for kind, t_event, onset in onsets:
-            origin = recorder.origin(t_event) + quantum / RATE
-            ms = (origin + onset / RATE - t_event) * 1000
+            if kind != "speechd":
+                onset_cycles.append(recorder.cycle_at(onset))
+            ms = (recorder.sample_time(onset) - t_event) * 1000
             {"key": ours, "idle": after_idle, "running": running, "speechd": theirs}[kind].append(ms)
 
         print(f"keys: {keys}")
@@ -393,9 +397,11 @@ def main():
         print(f"speechd_key_to_audible_ms_p95: {percentile(theirs, 0.95):.2f}")
         print(f"desktop_vs_speechd_ratio: {statistics.median(ours) / statistics.median(theirs):.3f}")
         print(f"server_quantum_frames: {quantum}")
-        print(f"recording_clock_drift_ppm: {drift_ppm:.1f}")
-        print(f"recording_arrival_spread_ms_p50: {spread_p50:.2f}")
-        print(f"recording_arrival_spread_ms_p95: {spread_p95:.2f}")
+        print(f"server_cycle_at_our_onsets_frames_median: {statistics.median(onset_cycles)}")
+        print(f"recording_receipt_lag_ms_p50: {lag_p50:.2f}")
+        print(f"recording_receipt_lag_ms_p95: {lag_p95:.2f}")
+        print(f"recording_frames_drift_ppm: {drift_ppm:.1f}")
+        print(f"recording_cycle_breaks: {breaks}")
         print(f"xtest_round_trip_ms_median: {statistics.median(round_trips):.3f}")
         log("ours in key order: " + " ".join(f"{v:.1f}" for v in ours))
         log("theirs in key order: " + " ".join(f"{v:.1f}" for v in theirs))
