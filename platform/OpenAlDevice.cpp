@@ -36,11 +36,12 @@ constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kR
                                   ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
 
 // On a PipeWire server OpenAL mixes into a stream of our own (its loopback device), at the
-// server's own rate so that nothing resamples, one graph cycle at a time. 256 frames is the
-// cycle the other output mixes in; the server may run shorter cycles when another stream
-// asks for them, and then we simply mix more often.
+// server's own rate so that nothing resamples, one graph cycle at a time. A sound reaches
+// the sink one cycle after the cycle that mixed it, so the cycle sets the key echo's delay:
+// 128 frames (2.7 ms). The server may run shorter cycles when another stream asks for them,
+// and then we simply mix more often.
 constexpr ALCint kPipeWireRate_hz = 48000;
-constexpr int kPipeWireCycle_frames = 256;
+constexpr int kPipeWireCycle_frames = 128;
 constexpr ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
                                           ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
                                           ALC_FREQUENCY,            kPipeWireRate_hz,
@@ -60,10 +61,18 @@ std::condition_variable idleChanged;
 std::thread idleThread;
 bool idleQuit = false;
 bool idlePaused = false;
+bool idleRested = false;  // the PipeWire stream is no longer scheduled
 // A short while: longer than the rests between a tune's notes and the pauses of speech
 // between its queued buffers, shorter than a slow typist's pause between keys.
 constexpr std::chrono::milliseconds kIdleTime{300};
 std::chrono::milliseconds idleTime = kIdleTime;
+// How long the PipeWire stream stays scheduled, writing silence without mixing, after the
+// mixing has stopped. Waking a stream the server no longer schedules takes it a graph cycle
+// or more; one that it still schedules plays the next sound from the next cycle on. The
+// server itself keeps an idle sink running for 5 s before it suspends it; a stream that
+// only writes silence costs a thread switch per cycle.
+constexpr std::chrono::milliseconds kRestTime{5000};
+std::chrono::milliseconds restTime = kRestTime;
 Clock::time_point idleLastActive;
 std::vector<ALuint> idleSources;
 bool idleExitHook = false;  // the watch is stopped at exit when nobody closed the device
@@ -80,7 +89,17 @@ void IdleWatch() {
     std::unique_lock lock(idleMutex);
     while (!idleQuit) {
         if (idlePaused) {
-            idleChanged.wait(lock);
+            if (!pipeWireOutput || idleRested) {
+                idleChanged.wait(lock);
+                continue;
+            }
+            const Clock::time_point rest = idleLastActive + idleTime + restTime;
+            if (Clock::now() < rest) {
+                idleChanged.wait_until(lock, rest);
+                continue;
+            }
+            pipeWireOutput->setActive(false);
+            idleRested = true;
             continue;
         }
         const Clock::time_point now = Clock::now();
@@ -94,7 +113,7 @@ void IdleWatch() {
         // paused stream would play that first when it resumes. Reset here, where nobody
         // waits, gives a fresh, empty stream: the first sound after the pause starts at once.
         if (pipeWireOutput) {
-            pipeWireOutput->setActive(false);
+            pipeWireOutput->setMixing(false);
         } else {
             alcDevicePauseSOFT(openAlDevice);
             alcResetDeviceSOFT(openAlDevice, kAttributes);
@@ -114,7 +133,9 @@ void StopIdleWatch() {
     std::lock_guard lock(idleMutex);
     idleQuit = false;
     idlePaused = false;
+    idleRested = false;
     idleTime = kIdleTime;
+    restTime = kRestTime;
 }
 
 void RenderLoopback(void* device, float* out, int frames) {
@@ -137,8 +158,7 @@ bool OpenPipeWireDevice() {
     if (alcIsRenderFormatSupportedSOFT(device, kPipeWireRate_hz, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
         context = alcCreateContext(device, kLoopbackAttributes);
     if (context && alcMakeContextCurrent(context)) {
-        const char* cycleEnv = std::getenv("KV_PW_CYCLE");  // EXPERIMENT, remove
-        pipeWireOutput = PipeWireOutput::Open(kPipeWireRate_hz, 2, cycleEnv ? std::atoi(cycleEnv) : kPipeWireCycle_frames, RenderLoopback, device);
+        pipeWireOutput = PipeWireOutput::Open(kPipeWireRate_hz, 2, kPipeWireCycle_frames, RenderLoopback, device);
         if (pipeWireOutput) {
             openAlDevice = device;
             openAlContext = context;
@@ -232,10 +252,13 @@ void OpenAlWake() {
         std::lock_guard lock(idleMutex);
         idleLastActive = Clock::now();
         if (!idlePaused) return;
-        if (pipeWireOutput)
-            pipeWireOutput->setActive(true);
-        else
+        if (pipeWireOutput) {
+            pipeWireOutput->setMixing(true);
+            if (idleRested) pipeWireOutput->setActive(true);
+            idleRested = false;
+        } else {
             alcDeviceResumeSOFT(openAlDevice);
+        }
         idlePaused = false;
     }
     idleChanged.notify_all();
@@ -245,6 +268,14 @@ void OpenAlSetIdleTime(std::chrono::milliseconds idle) {
     {
         std::lock_guard lock(idleMutex);
         idleTime = idle;
+    }
+    idleChanged.notify_all();
+}
+
+void OpenAlSetRestTime(std::chrono::milliseconds rest) {
+    {
+        std::lock_guard lock(idleMutex);
+        restTime = rest;
     }
     idleChanged.notify_all();
 }

@@ -40,5 +40,8 @@ void OpenAlWake();
 // How long the device mixes on after its sources fall silent (0.3 s unless set), until the
 // device is closed. Tests shorten it.
 void OpenAlSetIdleTime(std::chrono::milliseconds idle);
+// Through PipeWire, how long the stream stays scheduled (writing silence) after the mixing
+// has stopped, before the server stops scheduling it (5 s unless set). Tests shorten it.
+void OpenAlSetRestTime(std::chrono::milliseconds rest);
 // False while the device is paused for want of sound.
 bool OpenAlIsMixing();

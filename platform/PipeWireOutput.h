@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 struct pw_thread_loop;
 struct pw_context;
@@ -30,6 +31,9 @@ public:
     // process sleeps. Deactivating drops what was rendered and not yet played, so the next
     // activation starts with fresh frames. Any thread.
     void setActive(bool active);
+    // While not mixing, the stream is still scheduled but plays silence without calling the
+    // render function. Any thread.
+    void setMixing(bool mixing) { mixing_.store(mixing, std::memory_order_relaxed); }
     // Frames the server asked for in the last cycle (0 before the first): what it granted.
     int lastCycleFrames() const { return lastCycleFrames_.load(std::memory_order_relaxed); }
     // Graph cycles rendered so far.
@@ -40,6 +44,7 @@ private:
     static void OnProcess(void* data);
     static void OnStateChanged(void* data, int old, int state, const char* error);
     bool waitConnected();
+    bool renderNext(int frames);
 
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
@@ -51,6 +56,8 @@ private:
     void* user_ = nullptr;
     int channels_ = 2;
     int state_ = 0;  // the stream's pw_stream_state, under the loop's lock
+    std::mutex queueMutex_;  // the stream's buffer queue: its data thread, or a wake-up
+    std::atomic<bool> mixing_{true};
     std::atomic<int> lastCycleFrames_{0};
     std::atomic<long> cycles_{0};
 };

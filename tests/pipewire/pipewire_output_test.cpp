@@ -119,19 +119,28 @@ TEST_F(PipeWireOutputTest, MixesAtTheServersRateAndAToneReachesTheSinkWhole) {
     EXPECT_GT(OpenAlPipeWireCycleFrames(), 0);
 }
 
-// While nothing plays the stream is not scheduled; the first tone after that is played from
-// its first sample, and so is a tone after a second pause.
-TEST_F(PipeWireOutputTest, StopsBeingScheduledWhileSilentAndPlaysTheNextToneWhole) {
+// Soon after the last sound the device stops mixing and the stream plays silence; later
+// the server stops scheduling the stream at all. A tone played in either state is played
+// from its first sample.
+TEST_F(PipeWireOutputTest, StopsMixingThenStopsBeingScheduledAndPlaysTheNextToneWhole) {
     LoadTone(100);
     MonitorRecording monitor;
     OpenAlSetIdleTime(50ms);
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(Until([] { return !OpenAlIsMixing(); })) << round;
-        const long cycles = OpenAlPipeWireCycles();
-        std::this_thread::sleep_for(200ms);
-        EXPECT_LE(OpenAlPipeWireCycles() - cycles, 1) << "rendered while paused, round " << round;
-        PlayToEnd();
-    }
+    OpenAlSetRestTime(1h);
+    ASSERT_TRUE(Until([] { return !OpenAlIsMixing(); }));
+    const long silentCycles = OpenAlPipeWireCycles();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_GT(OpenAlPipeWireCycles(), silentCycles) << "no longer scheduled while it should still be";
+    PlayToEnd();
+
+    OpenAlSetRestTime(50ms);
+    ASSERT_TRUE(Until([] { return !OpenAlIsMixing(); }));
+    std::this_thread::sleep_for(200ms);
+    const long restingCycles = OpenAlPipeWireCycles();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(OpenAlPipeWireCycles() - restingCycles, 1) << "still scheduled while resting";
+    PlayToEnd();
+
     const auto spans = LoudSpans(monitor.stop());
     ASSERT_EQ(spans.size(), 2u);
     for (const auto& [first, last] : spans)
