@@ -1,7 +1,8 @@
 // How exactly SOUND keeps time: the game's closing sweep (72 notes of 25 ms) and its tie
 // fanfare (8 runs of 13 notes of 15 ms), played through the real PlaySound, sound bank and
 // precise Qt timer on OpenAL's null output with the program's own OpenAL settings (its
-// alsoft.conf: 256-frame mixing periods). Prints the total time against the nominal one,
+// alsoft.conf: 256-frame mixing periods), or with --desktop through the output the program
+// takes on a desktop. Prints the total time against the nominal one,
 // how far each note's length strays, and the processor time spent while waiting. Ratios
 // are the median of the rounds; jitter is over every note of every round.
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -63,7 +65,10 @@ Result Play(const std::vector<Note>& tune) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    // --desktop: whatever output the program takes on a desktop (our PipeWire stream when a
+    // server answers; run it under scripts/with-private-pipewire.sh).
+    const bool desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
+    if (!desktop) setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The program's own mixing period (its alsoft.conf), not OpenAL's default.
     setenv("ALSOFT_CONF", KV_BINARY_DIR "/alsoft.conf", 0);
@@ -102,6 +107,7 @@ int main(int argc, char** argv) {
     }
     double load[1] = {0};
     getloadavg(load, 1);
+    std::printf("output: %s\n", OpenAlUsesPipeWire() ? "pipewire" : "openal");
     std::printf("rounds: %d\n", kRounds);
     std::printf("load_average: %.2f\n", load[0]);
     std::printf("sweep_total_ratio: %.4f\n", Percentile(sweepRatios, 0.5));
