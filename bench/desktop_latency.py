@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """Key to audible on the desktop's own sound server: the real program, under Xvfb, playing
-through OpenAL's normal back end (its PulseAudio client) to a private, headless PipeWire with
-pipewire-pulse and wireplumber, against speech-dispatcher's espeak-ng module speaking the same
-characters to the same sink, as a screen reader speaks typed characters.
+through the output it takes on a desktop (its own PipeWire stream; with --openal-pulse,
+OpenAL's PulseAudio back end as before that stream existed) to a private, headless PipeWire
+with pipewire-pulse and wireplumber, against speech-dispatcher's espeak-ng module speaking
+the same characters to the same sink, as a screen reader speaks typed characters.
 
-    bench/desktop_latency.py BUILD_DIR [KEYS]
+    bench/desktop_latency.py BUILD_DIR [KEYS] [--openal-pulse]
 
 Method. The program is started with its shipped files only (no user settings; ALSOFT_LOGLEVEL=3
-only so that OpenAL Soft logs the buffer the server granted), the game is started and its
-input dialog opened. A recorder (parec, mono 48 kHz, asking for
-2 ms of latency) reads the sink's monitor. For every key (at least 100, letters a-z):
+only so that OpenAL Soft logs the buffer the server granted its PulseAudio stream), the game
+is started and its input dialog opened. A recorder (bench/monitor_record: a PipeWire stream
+of the sink's monitor, mono 48 kHz, asking for 256-frame cycles, the cycle PipeWire's pulse
+service holds a PulseAudio client such as parec to) receives the sink's output cycle by
+cycle. For every key (at least 100, letters a-z):
  - the bench waits for 250 ms of silence at the monitor, then sends the key press through
    XTEST (python-xlib, the mechanism xdotool uses) and syncs with the X server; the key's time
    is taken just before the request (the sync round trip is reported as its error);
@@ -19,22 +22,24 @@ input dialog opened. A recorder (parec, mono 48 kHz, asking for
    reader does on key echo), timed from just before the request (the screen reader's own way
    from the key to that request is not counted: in its favour).
 Keys come one at a time, each after both voices have fallen silent, as a slow typist's keys
-come: the program's device has mostly stopped mixing by then (it does after 0.3 s without
-sound) and starts a fresh stream. Every tenth key comes after 3 s of silence, and every tenth
-other one 0.1 s after the echo of a key before it has ended, while the device still mixes, with
-the server's stream buffer (tlength, printed at the end) full ahead of it: each reported on
-its own, not in the main figures.
+come: the program's device has stopped mixing by then (it does after 0.3 s without sound; its
+PipeWire stream stays scheduled, playing silence, for 5 s more). Every tenth key comes after
+3 s of silence, and every tenth other one 0.1 s after the echo of a key before it has ended,
+while the device still mixes (through PulseAudio with the server's stream buffer, tlength,
+full ahead of it): each reported on its own, not in the main figures.
 
-Recording clock against the key clock. Both key times and the arrival of each chunk the
-recorder delivers are read from CLOCK_MONOTONIC in this process. A sample's time is
-t(n) = min_i(arrival_i - end_i / rate) + n / rate + quantum, the minimum over the chunks that
-arrived from 0.5 s before to 1.5 s after the key: the earliest-arriving chunk pins the sample clock to the
-monotonic clock (a chunk leaves the server when its graph cycle runs;
-the quantum puts each sample where a sound card with no buffering of its own would play it).
-The bench prints the sample clock's drift against CLOCK_MONOTONIC over the run (a least-
-squares fit of arrival against sample count), the spread of the chunk arrivals above that
-earliest one, the quantum the server ran at and the XTEST round trip: together the error of
-each figure. A real sound card adds its own buffer to both programs alike.
+Recording clock against the key clock. Key times are CLOCK_MONOTONIC in this process. For
+every graph cycle the recorder writes the cycle's start as the graph's driver stamped it and
+the moment the recorder received the cycle, both CLOCK_MONOTONIC, with the cycle's frames. A
+sample's time is its cycle's receipt plus its place in the cycle: where a sound card with no
+buffer of its own would play it, the moment the cycle's output exists. Cycles change length
+while a stream that asks for shorter ones plays (the program's PipeWire stream asks for 128
+frames); each cycle carries its own times, so that costs nothing. The bench prints the
+receipt's lag behind the driver's stamp (p50, p95: the two clocks agree within that), the
+cycle length at our echoes' onsets, the drift of the frame count against the driver's clock
+and the count of cycles that do not follow from the one before (both only say how often the
+graph changed its cycle), and the XTEST round trip: together the error of each figure. A real
+sound card adds its own buffer to both programs alike.
 """
 import array
 import bisect
@@ -244,7 +249,7 @@ def granted_buffer(log_path):
     with open(log_path, errors="replace") as f:
         grants = re.findall(r"minreq=(\d+), tlength=(\d+), prebuf=(\d+)", f.read())
     if not grants:
-        return "not logged"
+        return "no PulseAudio stream (the program's own PipeWire stream: see its node.latency and cycles)"
     minreq, tlength, prebuf = (int(v) // 8 for v in grants[-1])
     return (f"minreq {minreq} frames ({minreq / 44.1:.1f} ms), tlength {tlength} frames "
             f"({tlength / 44.1:.1f} ms), prebuf {prebuf}")

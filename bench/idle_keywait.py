@@ -2,7 +2,10 @@
 """What the real program costs while nothing happens, under a private Xvfb display with
 OpenAL's null output (paced like a sound card) and a D-Bus session of its own.
 
-    bench/idle_keywait.py BUILD_DIR
+    bench/idle_keywait.py BUILD_DIR [--desktop]
+
+--desktop: through the output the program takes on a desktop instead (our PipeWire stream
+when a server answers: run it under scripts/with-private-pipewire.sh).
 
 - idle_cpu_percent: the program as a user starts it (default settings: speech and the Kvatra
   sounds on) sitting in its main window; whole-process processor time over 20 s, counted from
@@ -64,6 +67,7 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
+    desktop = "--desktop" in sys.argv[2:]
     if os.environ.get("KV_IDLE_BENCH_SESSION") != "1":
         env = dict(os.environ, KV_IDLE_BENCH_SESSION="1")
         os.execvpe("dbus-run-session", ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__),
@@ -71,7 +75,9 @@ def main():
     xvfb, disp = start_xvfb()
     work = tempfile.mkdtemp(prefix="kv_idle_")
     try:
-        env = dict(os.environ, DISPLAY=disp, ALSOFT_DRIVERS="null")
+        env = dict(os.environ, DISPLAY=disp)
+        if not desktop:
+            env["ALSOFT_DRIVERS"] = "null"
         env.pop("QT_QPA_PLATFORM", None)
         prepare(build, work)
         idle_percent = run_program(work, env, idle)

@@ -3,6 +3,7 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
+#include <cerrno>  // program_invocation_short_name
 #include <chrono>
 #include <mutex>
 #include <cstring>
@@ -44,10 +45,12 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Open(int rate_hz, int channels, 
         return nullptr;
     }
     const std::string latency = std::to_string(latency_frames) + "/" + std::to_string(rate_hz);
+    // Named after the program, as mixers list a PulseAudio client.
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
                                              PW_KEY_MEDIA_ROLE, "Accessibility", PW_KEY_NODE_LATENCY,
-                                             latency.c_str(), nullptr);
-    out->stream_ = pw_stream_new(out->core_, "interpret", props);
+                                             latency.c_str(), PW_KEY_APP_NAME, program_invocation_short_name,
+                                             nullptr);
+    out->stream_ = pw_stream_new(out->core_, program_invocation_short_name, props);
     if (!out->stream_) {
         pw_thread_loop_unlock(out->loop_);
         return nullptr;
