@@ -109,12 +109,6 @@ PipeWireOutput::~PipeWireOutput() {
 
 void PipeWireOutput::setActive(bool active) {
     pw_thread_loop_lock(loop_);
-    if (active) {
-        // The stream plays in each cycle what it was given in the one before, and the
-        // first cycle after a wake-up would have nothing: a cycle mixed now plays there.
-        std::lock_guard lock(queueMutex_);
-        renderNext(lastCycleFrames_.load(std::memory_order_relaxed));
-    }
     pw_stream_set_active(stream_, active);
     if (!active) pw_stream_flush(stream_, false);
     pw_thread_loop_unlock(loop_);
@@ -128,29 +122,22 @@ void PipeWireOutput::OnStateChanged(void* data, int /*old*/, int state, const ch
 
 void PipeWireOutput::OnProcess(void* data) {
     auto* self = static_cast<PipeWireOutput*>(data);
-    std::lock_guard lock(self->queueMutex_);
-    self->renderNext(0);
-    self->cycles_.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool PipeWireOutput::renderNext(int frames_wanted) {
-    pw_buffer* buffer = pw_stream_dequeue_buffer(stream_);
-    if (!buffer) return false;
+    pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream_);
+    if (!buffer) return;
     spa_data& d = buffer->buffer->datas[0];
     if (d.data) {
-        const uint32_t stride = sizeof(float) * static_cast<uint32_t>(channels_);
+        const uint32_t stride = sizeof(float) * static_cast<uint32_t>(self->channels_);
         uint32_t frames = d.maxsize / stride;
-        const uint64_t wanted = frames_wanted > 0 ? uint64_t(frames_wanted) : buffer->requested;
-        if (wanted > 0 && wanted < frames) frames = static_cast<uint32_t>(wanted);
-        if (mixing_.load(std::memory_order_relaxed))
-            render_(user_, static_cast<float*>(d.data), static_cast<int>(frames));
+        if (buffer->requested > 0 && buffer->requested < frames) frames = static_cast<uint32_t>(buffer->requested);
+        if (self->mixing_.load(std::memory_order_relaxed))
+            self->render_(self->user_, static_cast<float*>(d.data), static_cast<int>(frames));
         else
             std::memset(d.data, 0, frames * stride);
-        if (frames_wanted == 0) lastCycleFrames_.store(static_cast<int>(frames), std::memory_order_relaxed);
+        self->lastCycleFrames_.store(static_cast<int>(frames), std::memory_order_relaxed);
         d.chunk->offset = 0;
         d.chunk->stride = static_cast<int32_t>(stride);
         d.chunk->size = frames * stride;
     }
-    pw_stream_queue_buffer(stream_, buffer);
-    return true;
+    pw_stream_queue_buffer(self->stream_, buffer);
+    self->cycles_.fetch_add(1, std::memory_order_relaxed);
 }

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 struct pw_thread_loop;
 struct pw_context;
@@ -44,7 +43,6 @@ private:
     static void OnProcess(void* data);
     static void OnStateChanged(void* data, int old, int state, const char* error);
     bool waitConnected();
-    bool renderNext(int frames);
 
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
@@ -56,7 +54,6 @@ private:
     void* user_ = nullptr;
     int channels_ = 2;
     int state_ = 0;  // the stream's pw_stream_state, under the loop's lock
-    std::mutex queueMutex_;  // the stream's buffer queue: its data thread, or a wake-up
     std::atomic<bool> mixing_{true};
     std::atomic<int> lastCycleFrames_{0};
     std::atomic<long> cycles_{0};
