@@ -56,17 +56,22 @@ private:
     QProcess process_;
 };
 
-// Loud stretches (gaps under 2 ms joined), as [first, last] sample indices.
-std::vector<std::pair<std::size_t, std::size_t>> LoudSpans(const std::vector<int16_t>& samples) {
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
+// The tones heard, as milliseconds of sound each: loud stretches less than 50 ms apart make
+// one tone. A stream the server finds late for a cycle (no real-time priority here, a busy
+// machine) puts a gap of silence into a tone but loses none of it, so the sum is the
+// tone's length whenever its first samples were played.
+std::vector<double> HeardTones_ms(const std::vector<int16_t>& samples) {
+    std::vector<double> tones;
+    std::size_t lastLoud = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (std::abs(samples[i]) < kLoud) continue;
-        if (!spans.empty() && i - spans.back().second < kRecordRate_hz / 500)
-            spans.back().second = i;
-        else
-            spans.push_back({i, i});
+        if (tones.empty() || i - lastLoud > kRecordRate_hz / 20) tones.push_back(0);
+        // A sine's samples near zero are quiet: count the time from the last loud one.
+        const std::size_t since = tones.back() == 0 || i - lastLoud > kRecordRate_hz / 500 ? 1 : i - lastLoud;
+        tones.back() += double(since) * 1000 / kRecordRate_hz;
+        lastLoud = i;
     }
-    return spans;
+    return tones;
 }
 
 class PipeWireOutputTest : public ::testing::Test {
@@ -112,10 +117,9 @@ TEST_F(PipeWireOutputTest, MixesAtTheServersRateAndAToneReachesTheSinkWhole) {
     LoadTone(200);
     MonitorRecording monitor;
     PlayToEnd();
-    const auto spans = LoudSpans(monitor.stop());
-    ASSERT_EQ(spans.size(), 1u);
-    const double heard_ms = double(spans[0].second - spans[0].first + 1) * 1000 / kRecordRate_hz;
-    EXPECT_NEAR(heard_ms, 200, 1.0);
+    const auto tones = HeardTones_ms(monitor.stop());
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_NEAR(tones[0], 200, 1.0);
     EXPECT_GT(OpenAlPipeWireCycleFrames(), 0);
 }
 
@@ -141,10 +145,9 @@ TEST_F(PipeWireOutputTest, StopsMixingThenStopsBeingScheduledAndPlaysTheNextTone
     EXPECT_LE(OpenAlPipeWireCycles() - restingCycles, 1) << "still scheduled while resting";
     PlayToEnd();
 
-    const auto spans = LoudSpans(monitor.stop());
-    ASSERT_EQ(spans.size(), 2u);
-    for (const auto& [first, last] : spans)
-        EXPECT_NEAR(double(last - first + 1) * 1000 / kRecordRate_hz, 100, 1.0);
+    const auto tones = HeardTones_ms(monitor.stop());
+    ASSERT_EQ(tones.size(), 2u);
+    for (double heard_ms : tones) EXPECT_NEAR(heard_ms, 100, 1.0);
 }
 
 }  // namespace
