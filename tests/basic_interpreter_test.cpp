@@ -104,6 +104,9 @@ TEST_F(BasicTest, ProgramsPrintWhatTheyCompute) {
         {"10 DIM A(3), B$(2, 2)\n20 A(3) = 4: B$(2, 1) = \"x\": C(10) = 5\n30 PRINT A(3); B$(2, 1); C(10); "
          "B$(0, 0); \"|\"",
          {"4x5|"}},
+        // Indexes are truncated toward zero; MOD of fractions keeps them.
+        {"10 DIM A(3), M(1, 1): A(3.9) = 2: A(-0.5) = 1: M(1.5, -0.5) = 3\n20 PRINT A(3); A(0); M(1, 0); 5.5 MOD 2",
+         {"2131.5"}},
         // Names and keywords in any case; a number and a text of the same name are apart.
         {"10 let Count = 2: count$ = \"n\": Print COUNT; COUNT$", {"2n"}},
     };
