@@ -147,6 +147,18 @@ TEST_F(BasicTest, ProgramsThatDoNotLoadNameTheLineAndTheFault) {
         {"10 FOR = 1 TO 2", "Syntax error in line 10: variable expected"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(c.program), c.message) << c.program;
+    // Lines no stack could take: deep parentheses, signs, IFs, and one long chain of joins.
+    const std::string kDeep = "Syntax error in line 10: nested too deeply";
+    EXPECT_EQ(loadError("10 A = " + std::string(100000, '(')), kDeep);
+    EXPECT_EQ(loadError("10 A = " + std::string(100000, '-') + "1"), kDeep);
+    std::string ifs = "10 ";
+    for (int i = 0; i < 50000; ++i) ifs += "IF 1 THEN ";
+    EXPECT_EQ(loadError(ifs), kDeep);
+    std::string joins = "10 A$ = \"x\"";
+    for (int i = 0; i < 50000; ++i) joins += " + A$";
+    EXPECT_EQ(loadError(joins), kDeep);
+    // Up to the limit a program is fine.
+    EXPECT_EQ(loadError("10 A = " + std::string(150, '(') + "1" + std::string(150, ')')), "(loaded)");
     // The message is in the interface language.
     languageBase = 1000;
     EXPECT_EQ(loadError("5 IF 1 PRINT"), "Chyba zápisu na řádku 5: očekáváno THEN");
