@@ -177,6 +177,11 @@ private:
             case Op::Modulo: {
                 const double a = number(x.a), b = number(x.b);
                 if (b == 0) throw RunFault{kTextDivisionByZero};
+                // Whole numbers, as MOD mostly gets, by the integer remainder: the same
+                // result as fmod at a fraction of its cost.
+                constexpr double kExact = 9007199254740992.0;  // 2^53
+                if (a == std::trunc(a) && b == std::trunc(b) && std::fabs(a) < kExact && std::fabs(b) < kExact)
+                    return static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
                 return std::fmod(a, b);
             }
             case Op::Power: {
@@ -320,6 +325,11 @@ private:
     Value& element(Array<Value>& array, int32_t first, int32_t count) {
         if (!array.made) make(array, std::vector<double>(static_cast<std::size_t>(count), 10.0));
         if (static_cast<std::size_t>(count) != array.bounds.size()) throw RunFault{kTextIndexOutsideDim};
+        if (count == 1) {  // the common case, without the loop
+            const double index = number(p_.indexes[static_cast<std::size_t>(first)]);
+            if (!(index > -1 && index < static_cast<double>(array.bounds[0]) + 1)) throw RunFault{kTextIndexOutsideDim};
+            return array.values[static_cast<std::size_t>(index)];
+        }
         std::size_t offset = 0;
         for (int32_t k = 0; k < count; ++k) {
             const double index = std::trunc(number(p_.indexes[static_cast<std::size_t>(first + k)]));

@@ -3,6 +3,7 @@
 // become statement indexes, and each FOR learns where its loop ends. A fault is reported
 // with the line it stands on, in the interface language.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -228,10 +229,33 @@ private:
         program->statements.push_back(statement);
         return static_cast<int32_t>(program->statements.size() - 1);
     }
+    // Adds a node. Its depth (the longest way down to a leaf) is limited, so that neither
+    // this parser nor the run's evaluation can run out of stack on a pathological line.
     int32_t expr(Expr node) {
+        int depth = 0;
+        const auto deeper = [&](int32_t child) {
+            if (child >= 0) depth = std::max(depth, depths_[static_cast<std::size_t>(child)]);
+        };
+        if (node.op == Op::NumElement || node.op == Op::TextElement) {
+            for (int32_t k = 0; k < node.b; ++k) deeper(program->indexes[static_cast<std::size_t>(node.a + k)]);
+        } else if (node.op != Op::Number && node.op != Op::NumVar && node.op != Op::Text && node.op != Op::TextVar) {
+            deeper(node.a), deeper(node.b), deeper(node.c);
+        }
+        if (++depth > kDeepestExpression) throw Fault{kTextTooDeeplyNested, {}};
         program->exprs.push_back(node);
+        depths_.push_back(depth);
         return static_cast<int32_t>(program->exprs.size() - 1);
     }
+    // Counts the parser's own nesting (parentheses, NOT, signs, IF after THEN) while it descends.
+    struct Nesting {
+        explicit Nesting(int& level) : level_(level) {
+            if (++level_ > kDeepestExpression) throw Fault{kTextTooDeeplyNested, {}};
+        }
+        ~Nesting() { --level_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        int& level_;
+    };
     bool isText(int32_t e) const { return program->exprs[static_cast<std::size_t>(e)].isText; }
     // `e` where a number is wanted (`wantText` false) or a text: a node that fails when it
     // runs if its type is the other one.
@@ -442,6 +466,7 @@ private:
     }
 
     void ifStatement() {
+        const Nesting nesting(nesting_);  // IF after THEN nests too
         Stmt s{St::If};
         s.a = expression();
         if (isText(s.a)) s.a = expr({Op::TypeMismatch, false});
@@ -505,7 +530,10 @@ private:
     }
 
     // ---- expressions, lowest precedence first ----
-    int32_t expression() { return orExpr(); }
+    int32_t expression() {
+        const Nesting nesting(nesting_);
+        return orExpr();
+    }
 
     int32_t binary(Op op, int32_t left, int32_t right) {
         return expr({op, false, number(left), number(right)});
@@ -522,7 +550,10 @@ private:
         return left;
     }
     int32_t notExpr() {
-        if (acceptKeyword(Kw::Not)) return expr({Op::Not, false, number(notExpr())});
+        if (acceptKeyword(Kw::Not)) {
+            const Nesting nesting(nesting_);
+            return expr({Op::Not, false, number(notExpr())});
+        }
         return comparison();
     }
     int32_t comparison() {
@@ -573,8 +604,14 @@ private:
         }
     }
     int32_t unary() {
-        if (acceptSymbol("-")) return expr({Op::Negate, false, number(unary())});
-        if (acceptSymbol("+")) return number(unary());
+        if (acceptSymbol("-")) {
+            const Nesting nesting(nesting_);
+            return expr({Op::Negate, false, number(unary())});
+        }
+        if (acceptSymbol("+")) {
+            const Nesting nesting(nesting_);
+            return number(unary());
+        }
         return power();
     }
     int32_t power() {
@@ -667,8 +704,12 @@ private:
         throw Fault{kTextExpressionExpected, {}};
     }
 
+    static constexpr int kDeepestExpression = 200;
+
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
+    std::vector<int> depths_;  // of each node in program->exprs
+    int nesting_ = 0;
     int64_t line_ = 0;
     std::map<int64_t, int32_t> lineStarts_;
     std::vector<PendingJump> jumps_;

@@ -97,6 +97,7 @@ constexpr TextEntry kTextEntries[] = {
     {1078, "Příliš dlouhý text"},
     {1079, "Příliš velké pole"},
     {1080, "Dosažen limit kroků"},
+    {1081, "příliš hluboké vnoření"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -179,6 +180,7 @@ constexpr TextEntry kTextEntries[] = {
     {2078, "Text too long"},
     {2079, "Array too big"},
     {2080, "Step limit reached"},
+    {2081, "nested too deeply"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -261,6 +263,7 @@ constexpr TextEntry kTextEntries[] = {
     {3078, "Príliš dlhý text"},
     {3079, "Príliš veľké pole"},
     {3080, "Dosiahnutý limit krokov"},
+    {3081, "príliš hlboké vnorenie"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.

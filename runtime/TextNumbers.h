@@ -88,4 +88,5 @@ enum TextNumber : int {
     kTextTextTooLong = 78,
     kTextArrayTooBig = 79,
     kTextStepLimit = 80,
+    kTextTooDeeplyNested = 81,
 };

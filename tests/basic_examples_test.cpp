@@ -17,6 +17,7 @@
 #include "basic/Basic.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/kvtcommands.h"
+#include "tests/fakes/Joined.h"
 #include "tests/fakes/BasicScript.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -26,10 +27,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 Lines Repeat(const std::string& line, int times) { return Lines(static_cast<std::size_t>(times), line); }
 std::string Say(const std::string& text) { return "say " + text; }
 std::string Key(const std::string& key) { return "key \"" + key + "\""; }

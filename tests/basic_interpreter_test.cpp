@@ -104,6 +104,9 @@ TEST_F(BasicTest, ProgramsPrintWhatTheyCompute) {
         {"10 DIM A(3), B$(2, 2)\n20 A(3) = 4: B$(2, 1) = \"x\": C(10) = 5\n30 PRINT A(3); B$(2, 1); C(10); "
          "B$(0, 0); \"|\"",
          {"4x5|"}},
+        // Indexes are truncated toward zero; MOD of fractions keeps them.
+        {"10 DIM A(3), M(1, 1): A(3.9) = 2: A(-0.5) = 1: M(1.5, -0.5) = 3\n20 PRINT A(3); A(0); M(1, 0); 5.5 MOD 2",
+         {"2131.5"}},
         // Names and keywords in any case; a number and a text of the same name are apart.
         {"10 let Count = 2: count$ = \"n\": Print COUNT; COUNT$", {"2n"}},
     };
@@ -144,6 +147,18 @@ TEST_F(BasicTest, ProgramsThatDoNotLoadNameTheLineAndTheFault) {
         {"10 FOR = 1 TO 2", "Syntax error in line 10: variable expected"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(c.program), c.message) << c.program;
+    // Lines no stack could take: deep parentheses, signs, IFs, and one long chain of joins.
+    const std::string kDeep = "Syntax error in line 10: nested too deeply";
+    EXPECT_EQ(loadError("10 A = " + std::string(100000, '(')), kDeep);
+    EXPECT_EQ(loadError("10 A = " + std::string(100000, '-') + "1"), kDeep);
+    std::string ifs = "10 ";
+    for (int i = 0; i < 50000; ++i) ifs += "IF 1 THEN ";
+    EXPECT_EQ(loadError(ifs), kDeep);
+    std::string joins = "10 A$ = \"x\"";
+    for (int i = 0; i < 50000; ++i) joins += " + A$";
+    EXPECT_EQ(loadError(joins), kDeep);
+    // Up to the limit a program is fine.
+    EXPECT_EQ(loadError("10 A = " + std::string(150, '(') + "1" + std::string(150, ')')), "(loaded)");
     // The message is in the interface language.
     languageBase = 1000;
     EXPECT_EQ(loadError("5 IF 1 PRINT"), "Chyba zápisu na řádku 5: očekáváno THEN");

@@ -23,6 +23,7 @@
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
+#include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/GameScript.h"
@@ -221,10 +222,6 @@ std::deque<Answer> Scoring(int level) {
 // Without its last `count` answers.
 std::deque<Answer> operator-(std::deque<Answer> a, std::size_t count) {
     a.resize(a.size() - count);
-    return a;
-}
-std::deque<Answer> operator+(std::deque<Answer> a, const std::deque<Answer>& b) {
-    a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 

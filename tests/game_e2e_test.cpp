@@ -26,6 +26,7 @@
 #include "platform/KeyTable.h"
 #include "runtime/cp1250.h"
 #include "runtime/kvtcommands.h"
+#include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/GameScript.h"
@@ -36,11 +37,6 @@ using game::GameScript;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const std::string kRulesPrompt = "keď chceš pravidlá stlač hociktorú klávesu okrem medzerníka.";
 const std::string kContinuePrompt = "keď chceš pokračovať v hre stlač hociktorú klávesu okrem medzerníka.";

@@ -12,6 +12,7 @@
 #include "runtime/cp1250.h"
 #include "program/kvtprog.h"
 #include "runtime/kvtcommands.h"
+#include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/GameScript.h"
@@ -24,10 +25,6 @@ namespace {
 
 // ---- expected pieces of the timeline ----
 Lines Repeat(const std::string& line, int times) { return Lines(times, line); }
-Lines operator+(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 std::string Sound(const std::string& wave, int note, int duration_ms) {
     return "sound " + wave + " " + std::to_string(note * 64) + "Hz " + std::to_string(duration_ms) + "ms";
 }

@@ -6,7 +6,7 @@
 
 namespace {
 constexpr int kBases[] = {1000, 2000, 3000};
-constexpr int kTextCount = 81;
+constexpr int kTextCount = 82;
 }  // namespace
 
 TEST(ResourceLocalizer, EveryTextExistsInAllThreeLanguages) {
@@ -49,7 +49,7 @@ TEST(ResourceLocalizer, TextsAreWindows1250Bytes) {
 }
 
 TEST(ResourceLocalizer, MissingEntriesAreEmpty) {
-    EXPECT_EQ(TResourceLocalizer::GetText(1000, 81), "");
+    EXPECT_EQ(TResourceLocalizer::GetText(1000, 82), "");
     EXPECT_EQ(TResourceLocalizer::GetText(4000, 0), "");
     EXPECT_EQ(TResourceLocalizer::GetText(0, 0), "");
     EXPECT_EQ(TResourceLocalizer::GetText(1000, -1), "");

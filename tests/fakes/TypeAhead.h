@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <string>
 #include <vector>
+#include "tests/fakes/Joined.h"
 
 struct Stroke {
     Qt::Key key = Qt::Key_unknown;
@@ -25,13 +26,6 @@ inline std::vector<Stroke> TextStrokes(const std::string& ascii) {
     std::vector<Stroke> strokes;
     for (char c : ascii) strokes.push_back({Qt::Key_unknown, c, Qt::NoModifier});
     return strokes;
-}
-
-// Strokes (or expected lines) one list after another.
-template <typename T>
-std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 // Posts the strokes: stroke i goes down at start_ms + i * every_ms and up hold_ms later.
