@@ -35,7 +35,11 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Open(int rate_hz, int channels, 
     out->channels_ = channels;
     out->loop_ = pw_thread_loop_new("kv-audio", nullptr);
     if (!out->loop_) return nullptr;
-    out->context_ = pw_context_new(pw_thread_loop_get_loop(out->loop_), nullptr, 0);
+    // The real-time client configuration: the thread that renders each cycle asks for
+    // real-time scheduling (directly, or through RealtimeKit on a desktop), as low-latency
+    // clients do. A cycle rendered late is a cycle of silence in the sound.
+    out->context_ = pw_context_new(pw_thread_loop_get_loop(out->loop_),
+                                   pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
     if (!out->context_ || pw_thread_loop_start(out->loop_) != 0) return nullptr;
 
     pw_thread_loop_lock(out->loop_);
