@@ -1,6 +1,7 @@
 // How quickly key echo is heard and silenced, and what a speech wait costs, with the real
 // espeak-ng engine on OpenAL's null output (paced like a sound card) and the program's own
-// OpenAL settings (alsoft.conf beside the executable).
+// OpenAL settings (alsoft.conf beside the executable); with --desktop, through the output
+// the program takes on a desktop (run it under scripts/with-private-pipewire.sh).
 //
 // For each of 200 keys, while the previous key's name is still sounding: AudioReset (as
 // StopSpeech does) and TextData of one letter (as SpeakKey does). Measured:
@@ -9,7 +10,7 @@
 // - key to silence: from AudioReset until the source is stopped, plus that buffering;
 // - the user-interface thread's processor time while it waits, blocked in the event loop,
 //   for a text of more than 10 seconds to be spoken (and the whole process's, which
-//   includes synthesis and OpenAL's mixing).
+//   includes synthesis and OpenAL's mixing). The waits are the program's own (QtPump).
 #include <QApplication>
 #include <QEventLoop>
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -25,12 +27,13 @@
 #include "bench/BenchStats.h"
 #include "platform/EspeakEngine.h"
 #include "platform/OpenAlDevice.h"
+#include "platform/QtPump.h"
 #include "runtime/cp1250.h"
 #include "platform/sapi4.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 constexpr int kKeys = 200;
 constexpr double kWait_s = 10.0;
@@ -50,16 +53,16 @@ public:
     bool speaking = false;
 };
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void WaitWhile(const bool& flag) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    while (flag) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QtPump pump;
+    pump.waitWhile(flag);
 }
 
 void PumpFor(std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    while (Clock::now() < end) {
+    const auto end = Steady::now() + duration;
+    while (Steady::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -72,7 +75,8 @@ HRESULT Say(ITTSCentral& central, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    const bool desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
+    if (!desktop) setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("ALSOFT_CONF", KV_BINARY_DIR "/alsoft.conf", 0);
     QApplication app(argc, argv);
@@ -108,9 +112,9 @@ int main(int argc, char** argv) {
         const std::string letter(1, letters[std::size_t(i) % letters.size()]);
         // The previous key is still being named: the new key cuts it short.
         PumpFor(std::chrono::milliseconds(20 + (i * 7) % 40));
-        const Clock::time_point pressed = Clock::now();
+        const Steady::time_point pressed = Steady::now();
         central->AudioReset();
-        const Clock::time_point stopped = Clock::now();
+        const Steady::time_point stopped = Steady::now();
         Say(*central, letter);
         while (EspeakFirstSampleTime() <= pressed) std::this_thread::sleep_for(std::chrono::microseconds(100));
         const double latency_ms = EspeakDeviceLatency_s() * 1000.0;
@@ -133,14 +137,14 @@ int main(int argc, char** argv) {
         text += sentence;
         audio_s += sentence_s;
     }
-    const Clock::time_point waitStart = Clock::now();
+    const Steady::time_point waitStart = Steady::now();
     const double cpu0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processCpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     Say(*central, text);
     WaitWhile(sink->speaking);
     const double waitCpu_s = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     const double processCpu_s = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu0;
-    const double wait_s = Ms(Clock::now() - waitStart) / 1000.0;
+    const double wait_s = Ms(Steady::now() - waitStart) / 1000.0;
 
     std::printf("keys: %d\n", kKeys);
     std::printf("first_sample_ms_median: %.2f\n", Percentile(toFirstSample_ms, 0.5));

@@ -42,6 +42,13 @@ constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kR
 // and then we simply mix more often.
 constexpr ALCint kPipeWireRate_hz = 48000;
 constexpr int kPipeWireCycle_frames = 128;
+// While the program only waits for a sound or speech to end: 1024 frames, 47 wake-ups a
+// second instead of 375. Each wake-up is a thread switch in this process and one in the
+// server; the mixing itself is the smallest part of a cycle's cost.
+constexpr int kPipeWireWaitCycle_frames = 1024;
+// How long after the last key press a wait may lengthen the cycle: longer than a key's
+// spoken echo, so that a typist's next key finds the short cycle.
+constexpr auto kKeyQuiet = std::chrono::milliseconds(1000);
 constexpr ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
                                           ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
                                           ALC_FREQUENCY,            kPipeWireRate_hz,
@@ -74,8 +81,22 @@ std::chrono::milliseconds idleTime = kIdleTime;
 constexpr std::chrono::milliseconds kRestTime{5000};
 std::chrono::milliseconds restTime = kRestTime;
 Clock::time_point idleLastActive;
+int waitDepth = 0;              // waits in progress (nested ones count each)
+Clock::time_point lastKeyPress;  // the epoch before the first
+int cycleAsked = kPipeWireCycle_frames;
 std::vector<ALuint> idleSources;
 bool idleExitHook = false;  // the watch is stopped at exit when nobody closed the device
+
+void AskCycleLocked(int frames) {
+    if (!pipeWireOutput || cycleAsked == frames) return;
+    cycleAsked = frames;
+    pipeWireOutput->setCycle(frames);
+}
+
+// While sound plays: the long cycle once a wait has gone on with no key for kKeyQuiet.
+void LengthenCycleIfWaitingLocked(Clock::time_point now) {
+    if (waitDepth > 0 && now - lastKeyPress >= kKeyQuiet) AskCycleLocked(kPipeWireWaitCycle_frames);
+}
 
 bool AnySourcePlayingLocked() {
     return std::any_of(idleSources.begin(), idleSources.end(), [](ALuint source) {
@@ -104,6 +125,7 @@ void IdleWatch() {
         }
         const Clock::time_point now = Clock::now();
         if (AnySourcePlayingLocked()) idleLastActive = now;
+        LengthenCycleIfWaitingLocked(now);
         const Clock::time_point due = idleLastActive + idleTime;
         if (now < due) {
             idleChanged.wait_until(lock, std::min(due, now + std::min<Clock::duration>(kPlayingCheck, idleTime / 4)));
@@ -114,6 +136,7 @@ void IdleWatch() {
         // waits, gives a fresh, empty stream: the first sound after the pause starts at once.
         if (pipeWireOutput) {
             pipeWireOutput->setMixing(false);
+            AskCycleLocked(kPipeWireCycle_frames);  // the next sound answers a key, most likely
         } else {
             alcDevicePauseSOFT(openAlDevice);
             alcResetDeviceSOFT(openAlDevice, kAttributes);
@@ -136,6 +159,8 @@ void StopIdleWatch() {
     idleRested = false;
     idleTime = kIdleTime;
     restTime = kRestTime;
+    waitDepth = 0;
+    cycleAsked = kPipeWireCycle_frames;
 }
 
 void RenderLoopback(void* device, float* out, int frames) {
@@ -278,6 +303,27 @@ void OpenAlSetRestTime(std::chrono::milliseconds rest) {
         restTime = rest;
     }
     idleChanged.notify_all();
+}
+
+void OpenAlWaitBegins() {
+    std::lock_guard lock(idleMutex);
+    ++waitDepth;
+}
+
+void OpenAlWaitEnds() {
+    std::lock_guard lock(idleMutex);
+    if (waitDepth > 0) --waitDepth;
+}
+
+void OpenAlKeyPressed() {
+    std::lock_guard lock(idleMutex);
+    lastKeyPress = Clock::now();
+    AskCycleLocked(kPipeWireCycle_frames);
+}
+
+int OpenAlPipeWireCycleAsked() {
+    std::lock_guard lock(idleMutex);
+    return pipeWireOutput ? cycleAsked : 0;
 }
 
 bool OpenAlIsMixing() {

@@ -43,5 +43,16 @@ void OpenAlSetIdleTime(std::chrono::milliseconds idle);
 // Through PipeWire, how long the stream stays scheduled (writing silence) after the mixing
 // has stopped, before the server stops scheduling it (5 s unless set). Tests shorten it.
 void OpenAlSetRestTime(std::chrono::milliseconds rest);
+// Through PipeWire the stream's cycle is short (2.7 ms) while an answer to a key may be due,
+// and long (21 ms, an eighth of the wake-ups) once the program has waited for a sound or
+// speech to end with no key pressed for a second: a tune or a long text plays on
+// without anybody waiting for its start. A key press, and the silence after the last sound,
+// make the cycle short again. QtPump marks its waits; the key route reports each key press.
+// Any thread.
+void OpenAlWaitBegins();
+void OpenAlWaitEnds();
+void OpenAlKeyPressed();
+// Frames of the cycle the stream now asks for (0 without the PipeWire stream).
+int OpenAlPipeWireCycleAsked();
 // False while the device is paused for want of sound.
 bool OpenAlIsMixing();

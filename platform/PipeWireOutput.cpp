@@ -33,6 +33,7 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Open(int rate_hz, int channels, 
     out->render_ = render;
     out->user_ = user;
     out->channels_ = channels;
+    out->rate_hz_ = rate_hz;
     out->loop_ = pw_thread_loop_new("kv-audio", nullptr);
     if (!out->loop_) return nullptr;
     // The real-time client configuration: the thread that renders each cycle asks for
@@ -111,11 +112,37 @@ PipeWireOutput::~PipeWireOutput() {
     if (loop_) pw_thread_loop_destroy(loop_);
 }
 
+void PipeWireOutput::post(int (*apply)(spa_loop*, bool, uint32_t, const void*, size_t, void*)) {
+    std::lock_guard lock(postMutex_);
+    pw_loop_invoke(pw_thread_loop_get_loop(loop_), apply, 0, nullptr, 0, false, this);
+}
+
 void PipeWireOutput::setActive(bool active) {
-    pw_thread_loop_lock(loop_);
-    pw_stream_set_active(stream_, active);
-    if (!active) pw_stream_flush(stream_, false);
-    pw_thread_loop_unlock(loop_);
+    active_.store(active);
+    post(ApplyActive);
+}
+
+void PipeWireOutput::setCycle(int frames) {
+    cycle_frames_.store(frames);
+    post(ApplyCycle);
+}
+
+// On the loop's thread, which holds the loop's lock while it runs what was posted.
+int PipeWireOutput::ApplyActive(spa_loop*, bool, uint32_t, const void*, size_t, void* data) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    const bool active = self->active_.load();
+    pw_stream_set_active(self->stream_, active);
+    if (!active) pw_stream_flush(self->stream_, false);
+    return 0;
+}
+
+int PipeWireOutput::ApplyCycle(spa_loop*, bool, uint32_t, const void*, size_t, void* data) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    const std::string latency = std::to_string(self->cycle_frames_.load()) + "/" + std::to_string(self->rate_hz_);
+    const spa_dict_item item = SPA_DICT_ITEM_INIT(PW_KEY_NODE_LATENCY, latency.c_str());
+    const spa_dict props = SPA_DICT_INIT(&item, 1);
+    pw_stream_update_properties(self->stream_, &props);
+    return 0;
 }
 
 void PipeWireOutput::OnStateChanged(void* data, int /*old*/, int state, const char* /*error*/) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/OpenAlDevice.h"
 #include "platform/QtKeys.h"
 
 namespace {
@@ -148,6 +149,8 @@ bool OrderedKeyApplication::notify(QObject* receiver, QEvent* event) {
     auto passing = std::find_if(deliveries.begin(), deliveries.end(),
                                 [event](const Delivery& delivery) { return delivery.event == event; });
     const bool arriving = passing == deliveries.end();
+    // The answer to a key should sound at once: the sound output takes its short cycle.
+    if (arriving && event != releasing && event->type() == QEvent::KeyPress) OpenAlKeyPressed();
     if (arriving && event != releasing && (KeyHandlerWaiting() || !heldKeys.empty())) {
         Hold(receiver, event);
         return true;

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/OpenAlDevice.h"
 #include "platform/QtKeyOrder.h"
 
 void QtPump::processMessages() {
@@ -14,6 +15,11 @@ void QtPump::processMessages() {
 
 void QtPump::waitWhile(const bool& flag) {
     EventWaitScope wait;
+    // A wait for a sound or speech to end: the output may take longer cycles meanwhile.
+    struct SoundWait {
+        SoundWait() { OpenAlWaitBegins(); }
+        ~SoundWait() { OpenAlWaitEnds(); }
+    } soundWait;
     processMessages();
     // Blocks until the next event instead of spinning; the flag is read after every event.
     while (flag) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

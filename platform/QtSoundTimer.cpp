@@ -1,20 +1,21 @@
 #include "platform/QtSoundTimer.h"
 
-#include <algorithm>
-#include <thread>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
-namespace {
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
 
-// How long before a tick the event loop wakes; the event loop itself may add up to a
-// millisecond, and the rest is slept out without handling events.
-constexpr auto kWakeEarly = std::chrono::milliseconds(2);
+QtSoundTimer::QtSoundTimer() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Tick(); });
+}
 
-}  // namespace
-
-QtSoundTimer::QtSoundTimer() {
-    wake_.setTimerType(Qt::PreciseTimer);
-    wake_.setSingleShot(true);
-    QObject::connect(&wake_, &QTimer::timeout, [this] { Wake(); });
+QtSoundTimer::~QtSoundTimer() {
+    notifier_.reset();
+    close(fd_);
 }
 
 void QtSoundTimer::setInterval(int interval_ms) {
@@ -30,31 +31,34 @@ void QtSoundTimer::setEnabled(bool enabled) {
 }
 
 // Running exactly when enabled with a positive interval; the first tick is one interval
-// from now.
+// from now. Re-arming also clears a tick that is due but not yet handled.
 void QtSoundTimer::Restart() {
-    wake_.stop();
-    if (!enabled_ || interval_ms_ <= 0) return;
-    due_ = Clock::now() + std::chrono::milliseconds(interval_ms_);
-    Arm();
-}
-
-void QtSoundTimer::Arm() {
-    const auto lead = due_ - kWakeEarly - Clock::now();
-    const auto lead_ms = std::chrono::duration_cast<std::chrono::milliseconds>(lead).count();
-    wake_.start(static_cast<int>(std::max<long long>(0, lead_ms)));
-}
-
-void QtSoundTimer::Wake() {
-    const auto now = Clock::now();
-    if (due_ - now > 2 * kWakeEarly) {  // woken far too early: wait on
-        Arm();
+    if (!enabled_ || interval_ms_ <= 0) {
+        const itimerspec off{};
+        timerfd_settime(fd_, 0, &off, nullptr);
         return;
     }
-    std::this_thread::sleep_until(due_);
+    Arm(Clock::now() + std::chrono::milliseconds(interval_ms_));
+}
+
+void QtSoundTimer::Arm(Clock::time_point due) {
+    due_ = due;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+    itimerspec at{};
+    at.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    at.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+}
+
+void QtSoundTimer::Tick() {
+    uint64_t expirations = 0;
+    // Nothing to read: the timer was re-armed or stopped after it had woken the loop.
+    if (read(fd_, &expirations, sizeof expirations) != sizeof expirations) return;
     // The next tick one interval after this one (or after now, when the event loop was held
     // up for longer than an interval). Armed before the handler, which may stop the timer.
-    due_ += std::chrono::milliseconds(interval_ms_);
-    if (due_ <= Clock::now()) due_ = Clock::now() + std::chrono::milliseconds(interval_ms_);
-    Arm();
+    const auto interval = std::chrono::milliseconds(interval_ms_);
+    Clock::time_point next = due_ + interval;
+    if (next <= Clock::now()) next = Clock::now() + interval;
+    Arm(next);
     if (handler_) handler_();
 }

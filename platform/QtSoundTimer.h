@@ -2,18 +2,20 @@
 // The main window's `Timer` as the runtime's SoundTimer: a repeating timer that, like the
 // original's, does not run with an interval of 0 and starts its period afresh when enabled
 // or when its interval changes while it runs. It keeps time to a fraction of a millisecond,
-// since it measures the length of every SOUND: a Qt timer wakes the event loop shortly
-// before the tick is due and the last moment is slept out.
+// since it measures the length of every SOUND: each tick is a kernel timer (timerfd) due at
+// the exact moment, which wakes the event loop once, when it is due.
 
-#include <QTimer>
+#include <QSocketNotifier>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "runtime/Host.h"
 
 class QtSoundTimer : public SoundTimer {
 public:
     QtSoundTimer();
+    ~QtSoundTimer() override;
     QtSoundTimer(const QtSoundTimer&) = delete;
     QtSoundTimer& operator=(const QtSoundTimer&) = delete;
 
@@ -26,12 +28,13 @@ public:
     void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the kernel timer's
     void Restart();
-    void Arm();
-    void Wake();
+    void Arm(Clock::time_point due);
+    void Tick();
 
-    QTimer wake_;  // single shot, due a little before the tick
+    int fd_ = -1;  // the timerfd
+    std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> handler_;
     int interval_ms_ = 1000;
     bool enabled_ = false;

@@ -183,3 +183,26 @@ TEST_F(PipeWireOutputTest, StopsMixingThenStopsBeingScheduledAndPlaysTheNextTone
 }
 
 }  // namespace
+
+namespace {
+
+// A wait for a sound with no key pressed for a while lengthens the stream's cycle; a key
+// press shortens it again before the answer to the key is mixed, and the tone that plays
+// across both changes is heard whole.
+TEST_F(PipeWireOutputTest, LongCyclesWhileWaitingWithNoKeyAndShortOnesFromTheNextKey) {
+    LoadTone(1500);
+    alSourcePlay(source_);
+    OpenAlWake();
+    EXPECT_EQ(OpenAlPipeWireCycleAsked(), 128);
+    OpenAlWaitBegins();
+    EXPECT_TRUE(Until([] { return OpenAlPipeWireCycleFrames() == 1024; }, 2s)) << OpenAlPipeWireCycleFrames();
+    const auto pressed = std::chrono::steady_clock::now();
+    OpenAlKeyPressed();
+    EXPECT_TRUE(Until([] { return OpenAlPipeWireCycleFrames() == 128; }, 1s)) << OpenAlPipeWireCycleFrames();
+    const auto switched_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
+    RecordProperty("short_cycle_after_key_ms", std::to_string(switched_ms));
+    OpenAlWaitEnds();
+    EXPECT_EQ(OpenAlPipeWireCycleAsked(), 128);
+}
+
+}  // namespace
