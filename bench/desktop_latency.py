@@ -23,8 +23,9 @@ cycle. For every key (at least 100, letters a-z):
    from the key to that request is not counted: in its favour).
 Keys come one at a time, each after both voices have fallen silent, as a slow typist's keys
 come: the program's device has stopped mixing by then (it does after 0.3 s without sound; its
-PipeWire stream stays scheduled, playing silence, for 5 s more). Every tenth key comes after
-3 s of silence, and every tenth other one 0.1 s after the echo of a key before it has ended,
+PipeWire stream stays scheduled, playing silence, for 5 s more). Every twentieth key comes
+after 6 s of silence (the stream is no longer scheduled), every other tenth one after 3 s,
+and every tenth other one 0.1 s after the echo of a key before it has ended,
 while the device still mixes (through PulseAudio with the server's stream buffer, tlength,
 full ahead of it): each reported on its own, not in the main figures.
 
@@ -344,17 +345,21 @@ def main():
 
         dpy = xdisplay.Display(env["DISPLAY"])
         letters = "abcdefghijklmnoprstuvyz"
-        ours, theirs, after_idle, running, round_trips = [], [], [], [], []
+        ours, theirs, after_idle, after_rest, running, round_trips = [], [], [], [], [], []
         onsets = []  # (kind, event time, first loud sample)
         granted = []
         for i in range(keys):
             ch = letters[i % len(letters)]
             code = dpy.keysym_to_keycode(XK.string_to_keysym(ch))
             kind = {9: "idle", 4: "running"}.get(i % 10, "key")
+            if i % 20 == 19:
+                kind = "rest"
             if not wait_silence(recorder):
                 log(f"key {i}: no silence before it")
             if kind == "idle":
                 time.sleep(3.0)  # longer than the program's idle time: its device stops mixing
+            if kind == "rest":
+                time.sleep(6.0)  # longer than its rest time too: its stream is no longer scheduled
             if kind == "running":
                 # A key just after the previous echo has ended: the device still mixes.
                 press(dpy, xtest, X, code)
@@ -384,10 +389,10 @@ def main():
             if kind != "speechd":
                 onset_cycles.append(recorder.cycle_at(onset))
             ms = (recorder.sample_time(onset) - t_event) * 1000
-            {"key": ours, "idle": after_idle, "running": running, "speechd": theirs}[kind].append(ms)
+            {"key": ours, "idle": after_idle, "rest": after_rest, "running": running, "speechd": theirs}[kind].append(ms)
 
         print(f"keys: {keys}")
-        print(f"keys_heard: {len(ours) + len(after_idle) + len(running)}")
+        print(f"keys_heard: {len(ours) + len(after_idle) + len(after_rest) + len(running)}")
         print(f"load_average: {os.getloadavg()[0]:.2f}")
         print(f"desktop_key_to_audible_ms_median: {statistics.median(ours):.2f}")
         print(f"desktop_key_to_audible_ms_p95: {percentile(ours, 0.95):.2f}")
@@ -395,6 +400,9 @@ def main():
         if after_idle:
             print(f"desktop_key_after_idle_ms_median: {statistics.median(after_idle):.2f}")
             print(f"desktop_key_after_idle_ms_max: {max(after_idle):.2f}")
+        if after_rest:
+            print(f"desktop_key_after_rest_ms_median: {statistics.median(after_rest):.2f}")
+            print(f"desktop_key_after_rest_ms_max: {max(after_rest):.2f}")
         if running:
             print(f"desktop_key_while_mixing_ms_median: {statistics.median(running):.2f}")
             print(f"desktop_key_while_mixing_ms_max: {max(running):.2f}")
