@@ -1,10 +1,15 @@
 // How exactly SOUND keeps time: the game's closing sweep (72 notes of 25 ms) and its tie
 // fanfare (8 runs of 13 notes of 15 ms), played through the real PlaySound, sound bank and
-// precise Qt timer on OpenAL's null output with the program's own OpenAL settings (its
+// SOUND timer on OpenAL's null output with the program's own OpenAL settings (its
 // alsoft.conf: 256-frame mixing periods), or with --desktop through the output the program
-// takes on a desktop. Prints the total time against the nominal one,
-// how far each note's length strays, and the processor time spent while waiting. Ratios
-// are the median of the rounds; jitter is over every note of every round.
+// takes on a desktop (run it under scripts/with-private-pipewire.sh). Prints the total time
+// against the nominal one, how far each note's length strays, and the processor time of the
+// whole process and of its user-interface thread while waiting (CLOCK_PROCESS_CPUTIME_ID and
+// CLOCK_THREAD_CPUTIME_ID over the rounds' wall time). Ratios are the median of the rounds;
+// jitter is over every note of every round.
+// The null output's mixing thread polls: it sleeps half a period (2 ms) at a time until a
+// period is due, about 325 wake-ups a second for 172 periods, where a sound card's back end
+// is woken once a period. Its processor time is therefore more than a card's would be.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
