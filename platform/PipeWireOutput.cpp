@@ -19,6 +19,9 @@ namespace {
 // How long a server that accepted the connection may take to make our stream.
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 
+// node.latency: the cycle a stream asks the graph for, as frames over the rate.
+std::string NodeLatency(int frames, int rate_hz) { return std::to_string(frames) + "/" + std::to_string(rate_hz); }
+
 void InitPipeWire() {
     static std::once_flag once;
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
@@ -49,7 +52,7 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Open(int rate_hz, int channels, 
         pw_thread_loop_unlock(out->loop_);
         return nullptr;
     }
-    const std::string latency = std::to_string(latency_frames) + "/" + std::to_string(rate_hz);
+    const std::string latency = NodeLatency(latency_frames, rate_hz);
     // Named after the program, as mixers list a PulseAudio client.
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
                                              PW_KEY_MEDIA_ROLE, "Accessibility", PW_KEY_NODE_LATENCY,
@@ -138,7 +141,7 @@ int PipeWireOutput::ApplyActive(spa_loop*, bool, uint32_t, const void*, size_t, 
 
 int PipeWireOutput::ApplyCycle(spa_loop*, bool, uint32_t, const void*, size_t, void* data) {
     auto* self = static_cast<PipeWireOutput*>(data);
-    const std::string latency = std::to_string(self->cycle_frames_.load()) + "/" + std::to_string(self->rate_hz_);
+    const std::string latency = NodeLatency(self->cycle_frames_.load(), self->rate_hz_);
     const spa_dict_item item = SPA_DICT_ITEM_INIT(PW_KEY_NODE_LATENCY, latency.c_str());
     const spa_dict props = SPA_DICT_INIT(&item, 1);
     pw_stream_update_properties(self->stream_, &props);
