@@ -15,7 +15,7 @@ def start_xvfb():
         num = random.randint(500, 900)
         if not os.path.exists(f"/tmp/.X11-unix/X{num}"):
             break
-    proc = subprocess.Popen(["Xvfb", f":{num}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    proc = subprocess.Popen(["Xvfb", f":{num}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     for _ in range(200):
         if os.path.exists(f"/tmp/.X11-unix/X{num}"):
