@@ -1,6 +1,6 @@
-// Dead keys pressed for real: under Xvfb with the Slovak layout, xdotool presses dead keys and
-// letters through XTEST, and Qt's compose input method turns each pair into committed text
-// (the letter key's own press never reaches the window). Each such letter must behave as its
+// Dead keys pressed for real: under Xvfb, xdotool presses dead keys and letters through XTEST,
+// and Qt's compose input method turns each pair into committed text (the letter key's own
+// press never reaches the window). Each such letter must behave as its
 // key would in the input dialog and in the main window. Run by dead_keys.sh, which starts the
 // display; without one every test is skipped.
 
