@@ -8,21 +8,21 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/Forms.h"
+#include "gui/Windows.h"
 #include "runtime/KvError.h"
 #include "runtime/Settings.h"
-#include "app/Unit1.h"
+#include "gui/MainWindow.h"
 #include "platform/EspeakEngine.h"
 #include "runtime/FileLocations.h"
-#include "platform/KeyTable.h"
+#include "runtime/KeyTable.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtKeyOrder.h"
 #include "platform/QtPump.h"
 #include "platform/QtShell.h"
 #include "platform/SpeechdVoice.h"
-#include "platform/SystemClock.h"
+#include "runtime/SystemClock.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
 #include "speech/SpeechOutput.h"
 
 int main(int argc, char** argv) {
@@ -62,12 +62,12 @@ int main(int argc, char** argv) {
         if (state != Qt::ApplicationActive) KeyTableClear();
     });
 
-    CreateForms();
-    Form1->show();
+    CreateWindows();
+    windows.main->show();
     // Once the window is up, so that a refusal's message box stands over it.
-    QTimer::singleShot(0, Form1, [] { LoadProgramFromArguments(*Form1, QCoreApplication::arguments()); });
+    QTimer::singleShot(0, windows.main, [] { LoadProgramFromArguments(*windows.main, QCoreApplication::arguments()); });
     const int result = application.exec();
-    delete Form1;  // its windows go with it, then the audio device
+    delete windows.main;  // its windows go with it, then the audio device
     ShutdownEspeakEngine();
     OpenAlClose();
     return result;

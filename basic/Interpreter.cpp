@@ -11,10 +11,14 @@
 #include "basic/Basic.h"
 #include "basic/Program.h"
 #include "runtime/Host.h"
-#include "runtime/ResourceLocalizer.h"
+#include "runtime/TextTable.h"
 #include "runtime/TextNumbers.h"
-#include "runtime/kvtcommands.h"
-#include "runtime/stack.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
+#include "runtime/Memory.h"
+#include "runtime/Builtins.h"
+#include "runtime/GosubStack.h"
 
 namespace basic {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "basic/Basic.h"
 #include "basic/Program.h"
-#include "runtime/ResourceLocalizer.h"
+#include "runtime/TextTable.h"
 #include "runtime/TextNumbers.h"
 #include "runtime/cp1250.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "basic/Basic.h"
-#include "platform/SystemClock.h"
+#include "runtime/SystemClock.h"
 #include "runtime/Host.h"
 #include "runtime/KvError.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
 
 namespace {
 

@@ -24,11 +24,12 @@
 
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
-#include "app/Unit1.h"
+#include "gui/MainWindow.h"
 #include "bench/BenchStats.h"
 #include "platform/QtPump.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
 
     QtPump pump;
     runtimeHost.pump = &pump;
-    TForm1 window;
+    MainWindow window;
     window.show();
     QWidget* memo = window.printmemo;
     QCoreApplication::processEvents();

@@ -21,12 +21,12 @@
 
 #include "runtime/SharedFlags.h"
 #include "bench/BenchStats.h"
-#include "platform/DXSound.h"
+#include "platform/SoundDevice.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Sounds.h"
 
 namespace {
 
@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_CONF", KV_BINARY_DIR "/alsoft.conf", 0);
     QApplication app(argc, argv);
 
-    TDXSound device;
+    SoundDevice device;
     device.Initialize();
-    TDXWaveList waveList;
-    waveList.SetDXSound(&device);
+    SoundBank waveList;
+    waveList.SetDevice(&device);
     waveList.Items.LoadFromFile(KV_SOURCE_DIR "/data/sounds.dat");
     QtSoundTimer timer;
     timer.setHandler(EndSoundWait);

@@ -29,7 +29,7 @@
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "runtime/cp1250.h"
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     InstallEspeakEngine();
     std::shared_ptr<IAudioMultiMediaDevice> destination;
     std::shared_ptr<ITTSEnum> enumerator;
-    if (Failed(sapi4Factory.createAudioDestination(&destination)) ||
-        Failed(sapi4Factory.createEnumerator(&enumerator))) {
+    if (Failed(inProcessVoiceFactory.createAudioDestination(&destination)) ||
+        Failed(inProcessVoiceFactory.createEnumerator(&enumerator))) {
         std::fprintf(stderr, "no espeak-ng or no audio device\n");
         return 1;
     }

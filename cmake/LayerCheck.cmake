@@ -56,9 +56,10 @@ endfunction()
 
 # The folders form layers, each including only itself and the layers below it, so no two
 # folders include each other:
-#   runtime  <  platform  <  speech, program, basic  <  review  <  input  <  app
+#   runtime  <  platform, speech, program, basic  <  input  <  gui  <  app
+# (runtime, speech, program, basic and input are kvcore; platform kvplatform; gui kvgui.)
 function(kv_check_folder_layers)
-  set(_ranks runtime=0 platform=1 speech=2 program=2 basic=2 review=3 input=4 app=5)
+  set(_ranks runtime=0 platform=1 speech=1 program=1 basic=1 input=2 gui=3 app=4)
   foreach(_pair IN LISTS _ranks)
     string(REPLACE "=" ";" _pair "${_pair}")
     list(GET _pair 0 _folder)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
 
 class MemoryScreen : public ScreenMemo {
 public:

@@ -9,7 +9,8 @@
 
 #include "fuzz/SilentHost.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runtime/KvError.h"
-#include "platform/SoundBankFile.h"
+#include "runtime/SoundBankFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 
 std::array<brlpreftype, kPrefixCapacity> prefixTable;
 uint8_t prefixCount = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "input/BrailleTables.h"
-#include "platform/KeyTable.h"
+#include "runtime/KeyTable.h"
 
 std::string chordDots;
 std::string currentPrefix;

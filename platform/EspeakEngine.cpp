@@ -207,12 +207,12 @@ private:
 }  // namespace
 
 void InstallEspeakEngine() {
-    sapi4Factory.createAudioDestination = [](std::shared_ptr<IAudioMultiMediaDevice>* destination) {
+    inProcessVoiceFactory.createAudioDestination = [](std::shared_ptr<IAudioMultiMediaDevice>* destination) {
         if (!destination || !OpenAlOpen()) return E_FAIL;
         *destination = std::make_shared<EspeakAudioDestination>();
         return S_OK;
     };
-    sapi4Factory.createEnumerator = [](std::shared_ptr<ITTSEnum>* enumerator) {
+    inProcessVoiceFactory.createEnumerator = [](std::shared_ptr<ITTSEnum>* enumerator) {
         if (!enumerator || !InitEspeakVoices()) return E_FAIL;
         *enumerator = std::make_shared<EspeakEnum>();
         return S_OK;

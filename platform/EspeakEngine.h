@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 
-// Sets the two creators of `sapi4Factory`: the audio destination fails without an audio
+// Sets the two creators of `inProcessVoiceFactory`: the audio destination fails without an audio
 // device, the enumerator without espeak-ng or its voices, so PrepareSpeech then leaves
 // SAPI 4 out.
 void InstallEspeakEngine();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 
 constexpr uint32_t kSpeedMin_wpm = 80, kSpeedMax_wpm = 450, kSpeedDefault_wpm = 175;
 constexpr uint16_t kPitchMin = 0, kPitchMax = 100, kPitchDefault = 50;

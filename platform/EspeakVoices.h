@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 
 struct EspeakVoice {
     std::string name;        // espeak-ng's name, UTF-8

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/KeyTable.h"
+#include "runtime/KeyTable.h"
 #include "runtime/cp1250.h"
 
 namespace {

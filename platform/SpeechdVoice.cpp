@@ -174,7 +174,7 @@ void OnServiceEvent(size_t messageId, size_t clientId, SPDNotificationType type)
 
 class FallbackSink;
 
-class SpeechdVoice : public TSpVoice {
+class SpeechdVoice : public DesktopVoice {
 public:
     SpeechdVoice() {
         receiver_ = new PostedCalls(QCoreApplication::instance());
@@ -505,10 +505,10 @@ void SpeechdVoice::SpeakFallback(const std::string& text, int flags) {
 void InstallSpeechdVoice() {
     // A service that goes away while a text is being sent must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    createSpVoice = [] { return std::unique_ptr<TSpVoice>(new SpeechdVoice); };
+    createDesktopVoice = [] { return std::unique_ptr<DesktopVoice>(new SpeechdVoice); };
 }
 
-bool SpeechdVoiceFellBack(const TSpVoice& voice) {
+bool SpeechdVoiceFellBack(const DesktopVoice& voice) {
     const auto* speechd = dynamic_cast<const SpeechdVoice*>(&voice);
     return speechd && speechd->FellBack();
 }

@@ -14,7 +14,7 @@
 // does, and the text it was speaking is spoken again by the stand-in. The stand-in is not
 // for ever: the first text after speechdRetryAfter_ms goes to the service again.
 
-#include "platform/spvoice.h"
+#include "runtime/DesktopVoice.h"
 
 constexpr int kSpeechdBeginTimeout_ms = 1500;
 constexpr int kSpeechdEndTimeout_ms = 2000;
@@ -23,8 +23,8 @@ constexpr int kSpeechdRetry_ms = 30000;
 // kSpeechdRetry_ms; tests shorten it.
 extern int speechdRetryAfter_ms;
 
-// Sets createSpVoice to make this voice.
+// Sets createDesktopVoice to make this voice.
 void InstallSpeechdVoice();
 
 // Whether a voice made by it has given up the service for its stand-in.
-bool SpeechdVoiceFellBack(const TSpVoice& voice);
+bool SpeechdVoiceFellBack(const DesktopVoice& voice);

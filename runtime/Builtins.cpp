@@ -11,7 +11,7 @@
 #include "runtime/KvError.h"
 #include "runtime/Digits.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Builtins.h"
 
 // ---- module state ----
 double savedRandom = 0;

@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "runtime/ResourceLocalizer.h"
+#include "runtime/TextTable.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
 #include "runtime/TextNumbers.h"
 
 // ---- module state ----

@@ -15,7 +15,7 @@
 #include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
 #include "runtime/FileReplace.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Memory.h"
 
 namespace {
 

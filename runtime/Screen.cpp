@@ -9,7 +9,9 @@
 
 #include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
 
 // ---- module state ----
 namespace {

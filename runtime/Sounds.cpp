@@ -9,7 +9,8 @@
 
 #include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Sounds.h"
 
 // The sound set and the duration of the last SOUND that played (RuntimeReset sets both
 // back to 1 before each run).

@@ -1,6 +1,6 @@
 #pragma once
 // The numbers of the program's own texts, by what each text is: Text(kTextOk) is "&OK" in
-// the current language. The table itself is in ResourceLocalizer.cpp (1000 + N Czech,
+// the current language. The table itself is in TextTable.cpp (1000 + N Czech,
 // 2000 + N English, 3000 + N Slovak).
 
 enum TextNumber : int {

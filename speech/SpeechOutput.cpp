@@ -5,13 +5,13 @@
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
-#include "speech/TTSVar.h"
+#include "runtime/Sounds.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 
 std::shared_ptr<ITTSNotifySink> notifySink;
 SpeechOutputPort speechOutputPort;
-std::unique_ptr<TSpVoice> voice5;
+std::unique_ptr<DesktopVoice> voice5;
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 #include "runtime/Host.h"
-#include "platform/spvoice.h"
+#include "runtime/DesktopVoice.h"
 
 void Speak(const std::string& text);
 void SpeakWait(const std::string& text);
@@ -33,7 +33,7 @@ public:
 
 extern std::shared_ptr<ITTSNotifySink> notifySink;
 // The SAPI 5 voice of the voice settings window (`voice5`), connected at its creation.
-extern std::unique_ptr<TSpVoice> voice5;
+extern std::unique_ptr<DesktopVoice> voice5;
 // Its stream events: the start raises `sapi5Speaking`, the end lowers it.
 void voice5StartStream();
 void voice5EndStream();

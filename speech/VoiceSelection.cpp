@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/ResourceLocalizer.h"
+#include "runtime/TextTable.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "runtime/TextNumbers.h"
 #include "speech/SpeechOutput.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 
 std::shared_ptr<IAudioMultiMediaDevice> audioDestination;
 std::shared_ptr<ITTSEnum> ttsEnum;
@@ -149,11 +149,11 @@ void PrepareSpeech() {
     audioDestination.reset();
     currentMode.reset();
     // Failures end the preparation silently: an empty ttsEnum means SAPI 4 is missing.
-    if (!sapi4Factory.createAudioDestination || Failed(sapi4Factory.createAudioDestination(&audioDestination))) {
+    if (!inProcessVoiceFactory.createAudioDestination || Failed(inProcessVoiceFactory.createAudioDestination(&audioDestination))) {
         audioDestination.reset();
         return;
     }
-    if (!sapi4Factory.createEnumerator || Failed(sapi4Factory.createEnumerator(&ttsEnum))) ttsEnum.reset();
+    if (!inProcessVoiceFactory.createEnumerator || Failed(inProcessVoiceFactory.createEnumerator(&ttsEnum))) ttsEnum.reset();
 }
 
 void EnumerateVoices() {

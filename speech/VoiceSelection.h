@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 
 extern std::shared_ptr<IAudioMultiMediaDevice> audioDestination;
 extern std::shared_ptr<ITTSEnum> ttsEnum;        // empty: SAPI 4 is not available

@@ -7,16 +7,16 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "app/Forms.h"
+#include "gui/Windows.h"
 #include "runtime/Settings.h"
-#include "app/Unit1.h"
-#include "app/Unit3.h"
-#include "app/Unit5.h"
-#include "app/Unit7.h"
-#include "input/Unit2.h"
+#include "gui/MainWindow.h"
+#include "gui/EnvironmentDialog.h"
+#include "gui/SoundSettingsDialog.h"
+#include "gui/AboutBox.h"
+#include "gui/InputDialog.h"
 #include "platform/QtPump.h"
-#include "review/Unit6.h"
-#include "speech/Unit4.h"
+#include "gui/VirtualScreenWindow.h"
+#include "gui/VoiceSettingsWindow.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 
@@ -37,11 +37,11 @@ TEST(Accessibility, EveryFocusableControlHasAName) {
     FakeSpeech speech(host.pump);
     speech.voices() = {"Jakub", "Eva"};
     runtimeHost.pump = &pump;
-    CreateForms();
+    CreateWindows();
 
-    const std::vector<QWidget*> windows = {Form1, Form2, Form3, Form4, Form5, Form6, Aboutbox};
+    const std::vector<QWidget*> all = {windows.main, windows.input, windows.environment, windows.voiceSettings, windows.soundSettings, windows.virtualScreen, windows.about};
     int focusable = 0;
-    for (QWidget* window : windows) {
+    for (QWidget* window : all) {
         ASSERT_NE(window, nullptr);
         for (QWidget* control : window->findChildren<QWidget*>()) {
             if (control->focusPolicy() == Qt::NoFocus || control->focusProxy()) continue;

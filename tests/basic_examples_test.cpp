@@ -16,7 +16,9 @@
 
 #include "basic/Basic.h"
 #include "runtime/SharedFlags.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
+#include "runtime/Builtins.h"
 #include "tests/fakes/Joined.h"
 #include "tests/fakes/BasicScript.h"
 #include "tests/fakes/FakeHost.h"

@@ -9,8 +9,9 @@
 #include "basic/Basic.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
-#include "runtime/stack.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
+#include "runtime/GosubStack.h"
 #include "tests/fakes/FakeHost.h"
 
 namespace {

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "basic/Basic.h"
-#include "program/kvtprog.h"
+#include "program/DanceGame.h"
 #include "runtime/Host.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
 #include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -229,7 +230,7 @@ class TanecTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(TanecTest, PlaysExactlyAsTheBuiltInGame) {
     const Scenario& scenario = GetParam();
-    const Record builtin = Play(scenario, kvtprogMain);
+    const Record builtin = Play(scenario, RunDanceGame);
     // The scenario must be what it claims for the built-in game before it can judge the other.
     ASSERT_EQ(builtin.error, "");
     ASSERT_EQ(builtin.unusedKeys, 0u);

@@ -20,7 +20,7 @@
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 #include "runtime/cp1250.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 
 namespace {
 

@@ -18,10 +18,11 @@
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
-#include "fakes/FakeHost.h"
-#include "platform/SystemClock.h"
-#include "runtime/kvtcommands.h"
-#include "runtime/stack.h"
+#include "tests/fakes/FakeHost.h"
+#include "runtime/SystemClock.h"
+#include "runtime/Memory.h"
+#include "runtime/Builtins.h"
+#include "runtime/GosubStack.h"
 
 namespace fs = std::filesystem;
 

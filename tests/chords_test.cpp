@@ -8,7 +8,7 @@
 
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
-#include "platform/KeyTable.h"
+#include "runtime/KeyTable.h"
 
 namespace {
 

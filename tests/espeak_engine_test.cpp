@@ -17,7 +17,7 @@
 #include "platform/EspeakEngine.h"
 #include "platform/OpenAlDevice.h"
 #include "runtime/cp1250.h"
-#include "platform/sapi4.h"
+#include "runtime/InProcessVoice.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ class EspeakEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallEspeakEngine();
-        ASSERT_EQ(S_OK, sapi4Factory.createAudioDestination(&destination));
-        ASSERT_EQ(S_OK, sapi4Factory.createEnumerator(&enumerator));
+        ASSERT_EQ(S_OK, inProcessVoiceFactory.createAudioDestination(&destination));
+        ASSERT_EQ(S_OK, inProcessVoiceFactory.createEnumerator(&enumerator));
     }
 
     void TearDown() override {

@@ -14,7 +14,7 @@
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Memory.h"
 
 namespace fs = std::filesystem;
 

@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Forms.h"
+#include "gui/Windows.h"
 #include "runtime/Settings.h"
-#include "app/Unit1.h"
-#include "input/Unit2.h"
-#include "platform/KeyTable.h"
+#include "gui/MainWindow.h"
+#include "gui/InputDialog.h"
+#include "runtime/KeyTable.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
 #include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -109,8 +110,8 @@ protected:
         host.clock.now = {10, 30, 0};
         host.clock.seed = 12345;
 
-        CreateForms();  // as at start-up: the main window first, then the input dialog...
-        Form1->show();
+        CreateWindows();  // as at start-up: the main window first, then the input dialog...
+        windows.main->show();
         speech.clearLog();
 
         // The pump is FakeHost's, not Qt's: the fake engine reports the end of speech when a
@@ -123,27 +124,27 @@ protected:
         // input dialog through itself, to keep the timeline.
         script = std::make_unique<GameScript>(host, speech);
         script->pressKey = [](const std::string& key) {
-            QTest::keyPress(Form1->printmemo, key[0]);
-            QTest::keyRelease(Form1->printmemo, key[0]);
+            QTest::keyPress(windows.main->printmemo, key[0]);
+            QTest::keyRelease(windows.main->printmemo, key[0]);
         };
-        script->dialog = Form2;
+        script->dialog = windows.input;
         script->typeAnswer = [](const std::string& line, bool ok) {
-            QTimer::singleShot(0, Form2, [line = QString::fromStdString(Cp1250ToUtf8(line)), ok] {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(Form2));
+            QTimer::singleShot(0, windows.input, [line = QString::fromStdString(Cp1250ToUtf8(line)), ok] {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(windows.input));
                 if (!ok) {
-                    Form2->close();
+                    windows.input->close();
                     return;
                 }
-                Type(Form2->inputedit, line);
-                QTest::keyClick(Form2->inputedit, Qt::Key_Return);
+                Type(windows.input->inputedit, line);
+                QTest::keyClick(windows.input->inputedit, Qt::Key_Return);
             });
         };
     }
     void TearDown() override {
         script.reset();
-        delete Form1;  // the other windows go with it
-        Form1 = nullptr;
-        Form2 = nullptr;
+        delete windows.main;  // the other windows go with it
+        windows.main = nullptr;
+        windows.input = nullptr;
         fs::current_path(previous);
         fs::remove_all(dir);
     }
@@ -152,18 +153,18 @@ protected:
     void Start(std::deque<std::string> keys, std::deque<Answer> answers) {
         script->keys = std::move(keys);
         script->answers = std::move(answers);
-        script->runThrough([] { Form1->Startsubmenu->trigger(); });
+        script->runThrough([] { windows.main->Startsubmenu->trigger(); });
         EXPECT_EQ(host.shell.messages, Lines{}) << "an error box";
         EXPECT_TRUE(script->keys.empty()) << "unused keys";
         EXPECT_TRUE(script->answers.empty()) << "unused answers";
-        EXPECT_TRUE(Form1->Startsubmenu->isEnabled());
-        EXPECT_FALSE(Form2->isVisible());
+        EXPECT_TRUE(windows.main->Startsubmenu->isEnabled());
+        EXPECT_FALSE(windows.input->isVisible());
     }
 
     // The main window's memo as shown, UTF-8, trailing blanks removed.
     static Lines Shown() {
         Lines out;
-        for (const QString& line : Form1->printmemo->toPlainText().split('\n')) {
+        for (const QString& line : windows.main->printmemo->toPlainText().split('\n')) {
             std::string text = line.toStdString();
             text.erase(text.find_last_not_of(' ') + 1);  // all of it when it is all blanks
             out.push_back(text);

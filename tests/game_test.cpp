@@ -10,8 +10,9 @@
 
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "program/kvtprog.h"
-#include "runtime/kvtcommands.h"
+#include "program/DanceGame.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
 #include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"

@@ -18,11 +18,11 @@
 #include "runtime/SharedFlags.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
-#include "input/Unit2.h"
-#include "platform/KeyTable.h"
+#include "gui/InputDialog.h"
+#include "runtime/KeyTable.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
-#include "speech/TTSVar.h"
+#include "runtime/Input.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -46,7 +46,7 @@ class InputDialogTest : public ::testing::Test {
 protected:
     FakeHost host;
     FakeSpeech speech{host.pump};
-    std::unique_ptr<TForm2> form;
+    std::unique_ptr<InputDialog> form;
 
     void SetUp() override {
         languageBase = 2000;
@@ -62,7 +62,7 @@ protected:
         prefixCount = 0;
         LoadBrailleTableFromText(kBrailleTable);
         speech.connectSapi4();
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<InputDialog>();
         forget();
         errorBoxes.clear();
     }

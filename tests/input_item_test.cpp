@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "runtime/SharedFlags.h"
-#include "fakes/FakeHost.h"
-#include "fakes/FakeSpeech.h"
+#include "tests/fakes/FakeHost.h"
+#include "tests/fakes/FakeSpeech.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
 #include "speech/SpeechOutput.h"
 
 namespace {

@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Forms.h"
+#include "gui/Windows.h"
 #include "runtime/SharedFlags.h"
-#include "input/Unit2.h"
-#include "platform/KeyTable.h"
+#include "gui/InputDialog.h"
+#include "runtime/KeyTable.h"
 #include "platform/QtKeyOrder.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
-#include "review/Unit6.h"
-#include "review/VirtualScreen.h"
-#include "runtime/kvtcommands.h"
-#include "speech/TTSVar.h"
+#include "gui/VirtualScreenWindow.h"
+#include "runtime/Sounds.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -76,7 +75,7 @@ Lines KeyNames(const std::string& typed) {
 }
 
 TEST_F(KeyOrderTest, InputDialogKeepsEveryKeyInOrderWhileEchoesAreCut) {
-    TForm2 form;
+    InputDialog form;
     runtimeHost.inputDialog = &form;
     // "adxm", Left onto the m, Backspace deletes the x, "a", End, then the rest of the couple.
     const auto strokes = TextStrokes("adxm") + std::vector<Stroke>{KeyStroke(Qt::Key_Left), KeyStroke(Qt::Key_Backspace)} +
@@ -99,8 +98,8 @@ TEST_F(KeyOrderTest, InputDialogKeepsEveryKeyInOrderWhileEchoesAreCut) {
 }
 
 TEST_F(KeyOrderTest, VirtualScreenBurstOfDownKeysReadsTheLineItLandsOn) {
-    TForm6 form;
-    Form6 = &form;
+    VirtualScreenWindow form;
+    windows.virtualScreen = &form;
     for (int i = 0; i < 24; ++i) host.screen.lines[i] = "line " + std::to_string(i);
     // Five Down keys faster than a line is read, then Escape after the last line was read.
     // They start once the opening signal (100 ms) has sounded.
@@ -112,7 +111,7 @@ TEST_F(KeyOrderTest, VirtualScreenBurstOfDownKeysReadsTheLineItLandsOn) {
     });
 
     ShowVirtualScreen();
-    Form6 = nullptr;
+    windows.virtualScreen = nullptr;
 
     EXPECT_EQ(lineAtEscape, 5);
     const Lines read = {"line 1", "line 2", "line 3", "line 4", "line 5"};
@@ -129,9 +128,9 @@ TEST_F(KeyOrderTest, VirtualScreenBurstOfDownKeysReadsTheLineItLandsOn) {
 // review window once it is open: it is neither lost nor handled by the dialog beneath. The
 // release of the key that opened it still belongs to the dialog.
 TEST_F(KeyOrderTest, KeyTypedWhileTheReviewOpensGoesToTheReview) {
-    TForm2 dialog;
-    TForm6 review;
-    Form6 = &review;
+    InputDialog dialog;
+    VirtualScreenWindow review;
+    windows.virtualScreen = &review;
     runtimeHost.inputDialog = &dialog;
     runtimeHost.waves = &host.waves;
     for (int i = 0; i < 24; ++i) host.screen.lines[i] = "line " + std::to_string(i);
@@ -147,7 +146,7 @@ TEST_F(KeyOrderTest, KeyTypedWhileTheReviewOpensGoesToTheReview) {
     dialog.setEditText("");
     dialog.activateEdit();
     ASSERT_EQ(dialog.showModal(), 1);
-    Form6 = nullptr;
+    windows.virtualScreen = nullptr;
 
     EXPECT_EQ(reviewLine, 1);
     EXPECT_EQ(dialog.editText(), "");

@@ -5,7 +5,7 @@
 
 #include <QKeyEvent>
 
-#include "platform/KeyTable.h"
+#include "runtime/KeyTable.h"
 #include "platform/QtKeys.h"
 
 namespace {

@@ -23,27 +23,28 @@
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/Settings.h"
-#include "app/Unit1.h"
+#include "gui/MainWindow.h"
 #include "input/BrailleTables.h"
 #include "runtime/FileLocations.h"
-#include "platform/KeyTable.h"
+#include "runtime/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
 #include "speech/SpeechOutput.h"
-#include "speech/TTSVar.h"
-#include "speech/Unit4.h"
+#include "speech/SpeechState.h"
+#include "gui/VoiceSettingsWindow.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/KeyEvents.h"
 #include "tests/fakes/TypeAhead.h"
-#include "app/Forms.h"
-#include "app/Unit3.h"
-#include "app/Unit5.h"
-#include "app/Unit8.h"
+#include "gui/Windows.h"
+#include "gui/EnvironmentDialog.h"
+#include "gui/SoundSettingsDialog.h"
+#include "gui/ProgramListDialog.h"
 #include "basic/Basic.h"
-#include "speech/Unit4.h"
 
 namespace fs = std::filesystem;
 
@@ -88,13 +89,13 @@ protected:
         for (const char* name : names) fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
     }
     void copyAllData() { copyData({"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"}); }
-    void create() { window = std::make_unique<TForm1>(); }
+    void create() { window = std::make_unique<MainWindow>(); }
 
     fs::path dir, previous;
     FakeHost host;
     QtPump qtPump;
     std::unique_ptr<FakeSpeech> speech = std::make_unique<FakeSpeech>(host.pump);
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowTest, FirstRunCreatesTheSettingsFileWithVoiceAllowedOnly) {
@@ -252,7 +253,7 @@ TEST_F(MainWindowTest, BrailleToggleSignalsAndStoresAtOnce) {
 TEST_F(MainWindowTest, Sapi5ToggleSwitchesTheEngineAndTheVoiceCommand) {
     copyAllData();
     create();
-    TForm4 voiceWindow;
+    VoiceSettingsWindow voiceWindow;
     ASSERT_TRUE(window->Voicesubmenu->isEnabled());
     window->usesapi5submenu->trigger();
     EXPECT_TRUE(window->usesapi5submenu->isChecked());
@@ -272,7 +273,7 @@ TEST_F(MainWindowTest, StartDisablesSixItemsRunsTheProgramAndPrintsReady) {
     copyAllData();
     speech->voices() = {"Eva", "Jakub"};
     create();
-    TForm4 voiceWindow;  // lists the voices and preselects one, as at start-up
+    VoiceSettingsWindow voiceWindow;  // lists the voices and preselects one, as at start-up
     runtimeHost.pump = &host.pump;  // the fake engine ends its speech when the pump is idle
     std::vector<bool> enabledDuringRun;
     embeddedProgram = [&] {
@@ -351,7 +352,7 @@ protected:
         writeFile(dir / "interpret.ini", "[environment]\r\nlanguage=2000\r\n");
         speech->voices() = {"Jakub"};
         create();
-        voiceWindow = std::make_unique<TForm4>();  // lists the voices, as at start-up
+        voiceWindow = std::make_unique<VoiceSettingsWindow>();  // lists the voices, as at start-up
         fileLocations.programFolders = {(dir / "user").string(), (dir / "shipped").string()};
         fs::create_directories(dir / "user");
         fs::create_directories(dir / "shipped");
@@ -388,11 +389,11 @@ protected:
     // Program > Open; `inList` runs once the list is up and has said its opening, and
     // closes it (a list still open afterwards is closed without a choice). Returns the
     // entries the list showed.
-    std::vector<std::string> withProgramList(const std::function<void(TForm8&)>& inList) {
+    std::vector<std::string> withProgramList(const std::function<void(ProgramListDialog&)>& inList) {
         std::vector<std::string> entries;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* list = qobject_cast<TForm8*>(QApplication::activeModalWidget());
+            auto* list = qobject_cast<ProgramListDialog*>(QApplication::activeModalWidget());
             if (!list || !spoke("Open program")) return;
             poll.stop();
             for (int i = 0; i < list->programlist->count(); ++i) entries.push_back(utf8(list->programlist->item(i)->text()));
@@ -409,20 +410,20 @@ protected:
     }
     // Program > Open, the entry `down` steps below the built-in game, Enter.
     void open(int down) {
-        withProgramList([&](TForm8& list) {
+        withProgramList([&](ProgramListDialog& list) {
             QTest::keyClick(list.programlist, Qt::Key_Home);
             for (int i = 0; i < down; ++i) QTest::keyClick(list.programlist, Qt::Key_Down);
             QTest::keyClick(list.programlist, Qt::Key_Return);
         });
     }
 
-    std::unique_ptr<TForm4> voiceWindow;
+    std::unique_ptr<VoiceSettingsWindow> voiceWindow;
 };
 
 TEST_F(ProgramTest, ListShowsTheBuiltinGameThenTheUsersProgramsThenTheShippedOnes) {
     for (const char* name : {"zoo.bas", "tanec.bas", "Guess.bas", "notes.txt"}) program(dir / "user" / name, "10 END\n");
     for (const char* name : {"tanec.bas", "piano.bas", "abc.bas"}) program(dir / "shipped" / name, "10 END\n");
-    const std::vector<std::string> entries = withProgramList([](TForm8& list) {
+    const std::vector<std::string> entries = withProgramList([](ProgramListDialog& list) {
         EXPECT_EQ(utf8(list.windowTitle()), "Open program");
         QTest::keyClick(list.programlist, Qt::Key_Escape);
     });
@@ -434,7 +435,7 @@ TEST_F(ProgramTest, ListShowsTheBuiltinGameThenTheUsersProgramsThenTheShippedOne
 TEST_F(ProgramTest, KeysSpeakEachEntryAndEscapeChangesNothing) {
     for (const char* name : {"alpha.bas", "beta.bas", "gamma.bas"}) program(dir / "shipped" / name, "10 END\n");
     const QString caption = window->windowTitle();
-    withProgramList([&](TForm8& list) {
+    withProgramList([&](ProgramListDialog& list) {
         const auto opening = speech->spoken();
         ASSERT_GE(opening.size(), 2u);
         EXPECT_EQ(std::vector<std::string>(opening.end() - 2, opening.end()),
@@ -485,7 +486,7 @@ TEST_F(ProgramTest, ListOpensOnTheLoadedProgram) {
     for (const char* name : {"a.bas", "b.bas"}) program(dir / "user" / name, "10 END\n");
     open(2);
     ASSERT_EQ(window->programName(), "b");
-    withProgramList([](TForm8& list) {
+    withProgramList([](ProgramListDialog& list) {
         EXPECT_EQ(list.currentEntry(), 2);
         QTest::keyClick(list.programlist, Qt::Key_Escape);
     });
@@ -766,9 +767,9 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
     copyAllData();
     speech->voices() = {"Jakub"};
     create();
-    Form3 = new TForm3(window.get());
-    Form4 = new TForm4(window.get());
-    Form5 = new TForm5(window.get());
+    windows.environment = new EnvironmentDialog(window.get());
+    windows.voiceSettings = new VoiceSettingsWindow(window.get());
+    windows.soundSettings = new SoundSettingsDialog(window.get());
     speech->speakInRealTime(10);  // what the commands say ends on the real event loop
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -792,11 +793,11 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
     const std::vector<ShortCut> shortCuts = {
         {Qt::Key_S, [&] { return runs == 1; }},
         {Qt::Key_B, [] { return brailleKeys; }},
-        {Qt::Key_D, [&] { return opened == std::vector<std::string>{"TForm5"}; }},
-        {Qt::Key_H, [&] { return opened.size() == 2 && opened[1] == "TForm4"; }},
-        {Qt::Key_E, [&] { return opened.size() == 3 && opened[2] == "TForm3"; }},
+        {Qt::Key_D, [&] { return opened == std::vector<std::string>{"SoundSettingsDialog"}; }},
+        {Qt::Key_H, [&] { return opened.size() == 2 && opened[1] == "VoiceSettingsWindow"; }},
+        {Qt::Key_E, [&] { return opened.size() == 3 && opened[2] == "EnvironmentDialog"; }},
         {Qt::Key_P, [] { return useSapi5; }},
-        {Qt::Key_O, [&] { return opened.size() == 4 && opened[3] == "TForm8"; }},
+        {Qt::Key_O, [&] { return opened.size() == 4 && opened[3] == "ProgramListDialog"; }},
     };
     for (const ShortCut& shortCut : shortCuts) {
         SCOPED_TRACE("Ctrl+" + QKeySequence(shortCut.key).toString().toStdString());
@@ -809,10 +810,10 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
     }
     closer.stop();
     window->hide();
-    for (QDialog* dialog : std::initializer_list<QDialog*>{Form3, Form4, Form5}) delete dialog;
-    Form3 = nullptr;
-    Form4 = nullptr;
-    Form5 = nullptr;
+    for (QDialog* dialog : std::initializer_list<QDialog*>{windows.environment, windows.voiceSettings, windows.soundSettings}) delete dialog;
+    windows.environment = nullptr;
+    windows.voiceSettings = nullptr;
+    windows.soundSettings = nullptr;
 }
 
 TEST_F(MainWindowTest, AKeyPressEndsTheSoundWaitAtOnce) {

@@ -18,13 +18,13 @@
 #include <functional>
 #include <sstream>
 
-#include "app/Forms.h"
-#include "runtime/ResourceLocalizer.h"
+#include "gui/Windows.h"
+#include "runtime/TextTable.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
-#include "app/Unit3.h"
-#include "app/Unit5.h"
-#include "app/Unit7.h"
+#include "gui/EnvironmentDialog.h"
+#include "gui/SoundSettingsDialog.h"
+#include "gui/AboutBox.h"
 #include "runtime/cp1250.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
@@ -51,12 +51,12 @@ protected:
         brailleKeys = false;
     }
     void TearDown() override {
-        delete Form3;
-        delete Form5;
-        delete Aboutbox;
-        Form3 = nullptr;
-        Form5 = nullptr;
-        Aboutbox = nullptr;
+        delete windows.environment;
+        delete windows.soundSettings;
+        delete windows.about;
+        windows.environment = nullptr;
+        windows.soundSettings = nullptr;
+        windows.about = nullptr;
     }
     // What the sound dialog's command is handed for the main window's Voice menu item.
     std::function<void(bool)> setVoiceMenuEnabled;
@@ -90,26 +90,26 @@ protected:
 // ---- environment dialog ----
 
 TEST_F(ShellDialogs, ChoosingEnglishRecaptionsAtOnceAndOkStoresIt) {
-    Form3 = new TForm3;
+    windows.environment = new EnvironmentDialog;
     EXPECT_EQ(languageBase, 1000);
-    EXPECT_EQ(Form3->windowTitle(), Q("Nastavení prostředí"));
-    ASSERT_EQ(Form3->itemCount(), 3);
-    EXPECT_EQ(Form3->item(0)->text(), Q("Čeština"));
-    EXPECT_EQ(Form3->item(1)->text(), Q("English"));
-    EXPECT_EQ(Form3->item(2)->text(), Q("Slovenčina"));
+    EXPECT_EQ(windows.environment->windowTitle(), Q("Nastavení prostředí"));
+    ASSERT_EQ(windows.environment->itemCount(), 3);
+    EXPECT_EQ(windows.environment->item(0)->text(), Q("Čeština"));
+    EXPECT_EQ(windows.environment->item(1)->text(), Q("English"));
+    EXPECT_EQ(windows.environment->item(2)->text(), Q("Slovenčina"));
 
-    WhenActive(Form3, [&] {
-        EXPECT_TRUE(Form3->item(0)->isChecked());
-        EXPECT_EQ(QApplication::focusWidget(), Form3->item(0));
-        QTest::keyClick(Form3->item(0), Qt::Key_Down);  // the user moves to English
-        EXPECT_TRUE(Form3->item(1)->isChecked());
+    WhenActive(windows.environment, [&] {
+        EXPECT_TRUE(windows.environment->item(0)->isChecked());
+        EXPECT_EQ(QApplication::focusWidget(), windows.environment->item(0));
+        QTest::keyClick(windows.environment->item(0), Qt::Key_Down);  // the user moves to English
+        EXPECT_TRUE(windows.environment->item(1)->isChecked());
         EXPECT_EQ(languageBase, 2000);
-        EXPECT_EQ(Form3->windowTitle(), "environment settings");
-        EXPECT_EQ(Form3->languagergroup->title(), "&Language");
-        EXPECT_EQ(Form3->languagergroup->accessibleName(), "Language");
-        EXPECT_EQ(Form3->okbitbtn->text(), "&OK");
-        EXPECT_EQ(Form3->cancelbitbtn->text(), "Cancel");
-        ExpectAccessibleNames(Form3);
+        EXPECT_EQ(windows.environment->windowTitle(), "environment settings");
+        EXPECT_EQ(windows.environment->languagergroup->title(), "&Language");
+        EXPECT_EQ(windows.environment->languagergroup->accessibleName(), "Language");
+        EXPECT_EQ(windows.environment->okbitbtn->text(), "&OK");
+        EXPECT_EQ(windows.environment->cancelbitbtn->text(), "Cancel");
+        ExpectAccessibleNames(windows.environment);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     RunEnvironmentCommand();
@@ -120,11 +120,11 @@ TEST_F(ShellDialogs, ChoosingEnglishRecaptionsAtOnceAndOkStoresIt) {
 }
 
 TEST_F(ShellDialogs, CancelStoresNothingButTheChosenLanguageStaysCurrent) {
-    Form3 = new TForm3;
-    WhenActive(Form3, [&] {
-        Form3->item(2)->click();
-        EXPECT_EQ(Form3->windowTitle(), Q("Nastavenie prostredia"));
-        QTest::keyClick(Form3, Qt::Key_Escape);
+    windows.environment = new EnvironmentDialog;
+    WhenActive(windows.environment, [&] {
+        windows.environment->item(2)->click();
+        EXPECT_EQ(windows.environment->windowTitle(), Q("Nastavenie prostredia"));
+        QTest::keyClick(windows.environment, Qt::Key_Escape);
     });
     RunEnvironmentCommand();
     EXPECT_TRUE(host.shell.messages.empty());
@@ -135,15 +135,15 @@ TEST_F(ShellDialogs, CancelStoresNothingButTheChosenLanguageStaysCurrent) {
 
 TEST_F(ShellDialogs, OkWithoutAChangeStoresAgainAndSaysNothing) {
     writeFile("[Environment]\nLanguage=0x7D0\n");
-    Form3 = new TForm3;
+    windows.environment = new EnvironmentDialog;
     // Creation selects the first item, then the stored language is read again.
     EXPECT_EQ(languageBase, 2000);
-    EXPECT_EQ(Form3->itemIndex(), 0);
-    EXPECT_EQ(Form3->windowTitle(), "environment settings");
+    EXPECT_EQ(windows.environment->itemIndex(), 0);
+    EXPECT_EQ(windows.environment->windowTitle(), "environment settings");
 
-    WhenActive(Form3, [&] {
-        EXPECT_EQ(Form3->itemIndex(), 1);
-        Form3->okbitbtn->click();
+    WhenActive(windows.environment, [&] {
+        EXPECT_EQ(windows.environment->itemIndex(), 1);
+        windows.environment->okbitbtn->click();
     });
     RunEnvironmentCommand();
     EXPECT_TRUE(host.shell.messages.empty());
@@ -159,16 +159,16 @@ TEST_F(ShellDialogs, StoredBasesOutsideTheListLimitTheSelection) {
     const Case cases[] = {{4000, 2, 3000}, {9000, 2, 3000}, {500, -1, 500}, {-7000, -1, -7000}};
     for (const Case& c : cases) {
         writeFile("[environment]\nlanguage=" + std::to_string(c.storedBase) + "\n");
-        Form3 = new TForm3;
+        windows.environment = new EnvironmentDialog;
         EXPECT_EQ(languageBase, c.storedBase);
-        WhenActive(Form3, [&] {
-            EXPECT_EQ(Form3->itemIndex(), c.expectedIndex) << c.storedBase;
+        WhenActive(windows.environment, [&] {
+            EXPECT_EQ(windows.environment->itemIndex(), c.expectedIndex) << c.storedBase;
             EXPECT_EQ(languageBase, c.expectedBase) << c.storedBase;
-            Form3->cancelbitbtn->click();
+            windows.environment->cancelbitbtn->click();
         });
         RunEnvironmentCommand();
-        delete Form3;
-        Form3 = nullptr;
+        delete windows.environment;
+        windows.environment = nullptr;
     }
 }
 
@@ -184,43 +184,43 @@ TEST_F(ShellDialogs, VolumePositions) {
                           {500, 100, 0},         {-10050, 0, -10050},    {-20000, 0, -20000},
                           {INT32_MAX, 100, 0},   {INT32_MIN, 0, INT32_MIN}};
     for (const Case& c : cases) {
-        Form5 = new TForm5;
+        windows.soundSettings = new SoundSettingsDialog;
         soundVolume = c.volume;
-        WhenActive(Form5, [&] {
-            EXPECT_EQ(Form5->sndvoltrackbar->value(), c.position) << c.volume;
+        WhenActive(windows.soundSettings, [&] {
+            EXPECT_EQ(windows.soundSettings->sndvoltrackbar->value(), c.position) << c.volume;
             EXPECT_EQ(soundVolume, c.volumeShown) << c.volume;
-            Form5->cancelbitbtn->click();
+            windows.soundSettings->cancelbitbtn->click();
         });
         RunSoundsCommand(setVoiceMenuEnabled);
         // Cancel keeps the volume in effect when the dialog opened, after the rounding.
         EXPECT_EQ(soundVolume, c.volumeShown) << c.volume;
-        delete Form5;
-        Form5 = nullptr;
+        delete windows.soundSettings;
+        windows.soundSettings = nullptr;
     }
     EXPECT_TRUE(host.waves.log.empty());  // loading the dialog plays no tone
     EXPECT_FALSE(fs::exists(settingsFileName));
 }
 
 TEST_F(ShellDialogs, RoundedVolumeIsStoredOnOk) {
-    Form5 = new TForm5;
+    windows.soundSettings = new SoundSettingsDialog;
     soundVolume = -2550;
-    WhenActive(Form5, [&] { Form5->okbitbtn->click(); });
+    WhenActive(windows.soundSettings, [&] { windows.soundSettings->okbitbtn->click(); });
     RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_EQ(soundVolume, -2600);
     EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -2600);
 }
 
 TEST_F(ShellDialogs, MovingTheTrackBarPlaysTheToneAndCancelRestoresTheVolume) {
-    Form5 = new TForm5;
+    windows.soundSettings = new SoundSettingsDialog;
     soundVolume = -2600;
-    WhenActive(Form5, [&] {
-        QTest::keyClick(Form5, Qt::Key_L, Qt::AltModifier);  // "Sound vo&lume"
-        EXPECT_EQ(QApplication::focusWidget(), Form5->sndvoltrackbar);
-        QTest::keyClick(Form5->sndvoltrackbar, Qt::Key_Right);
+    WhenActive(windows.soundSettings, [&] {
+        QTest::keyClick(windows.soundSettings, Qt::Key_L, Qt::AltModifier);  // "Sound vo&lume"
+        EXPECT_EQ(QApplication::focusWidget(), windows.soundSettings->sndvoltrackbar);
+        QTest::keyClick(windows.soundSettings->sndvoltrackbar, Qt::Key_Right);
         EXPECT_EQ(soundVolume, -2500);
-        QTest::keyClick(Form5->sndvoltrackbar, Qt::Key_Right);
+        QTest::keyClick(windows.soundSettings->sndvoltrackbar, Qt::Key_Right);
         EXPECT_EQ(soundVolume, -2400);
-        QTest::keyClick(Form5, Qt::Key_Escape);
+        QTest::keyClick(windows.soundSettings, Qt::Key_Escape);
     });
     RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_EQ(soundVolume, -2600);
@@ -234,23 +234,23 @@ TEST_F(ShellDialogs, MovingTheTrackBarPlaysTheToneAndCancelRestoresTheVolume) {
 }
 
 TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFourKeys) {
-    Form5 = new TForm5;
+    windows.soundSettings = new SoundSettingsDialog;
     voiceAllowed = false;
     soundsEnabled = true;
     soundVolume = 0;
     brailleKeys = false;
     std::vector<bool> menuStates;
     setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
-    WhenActive(Form5, [&] {
-        EXPECT_TRUE(Form5->kvatrasoundschk->isChecked());
-        EXPECT_TRUE(Form5->sndvoltrackbar->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), Form5->voicecheckbox);
-        QTest::keyClick(Form5, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), Form5->kvatrasoundschk);
-        QTest::keyClick(Form5->kvatrasoundschk, Qt::Key_Space);
-        EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());
-        ExpectAccessibleNames(Form5);
-        Form5->okbitbtn->click();
+    WhenActive(windows.soundSettings, [&] {
+        EXPECT_TRUE(windows.soundSettings->kvatrasoundschk->isChecked());
+        EXPECT_TRUE(windows.soundSettings->sndvoltrackbar->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), windows.soundSettings->voicecheckbox);
+        QTest::keyClick(windows.soundSettings, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), windows.soundSettings->kvatrasoundschk);
+        QTest::keyClick(windows.soundSettings->kvatrasoundschk, Qt::Key_Space);
+        EXPECT_FALSE(windows.soundSettings->sndvoltrackbar->isEnabled());
+        ExpectAccessibleNames(windows.soundSettings);
+        windows.soundSettings->okbitbtn->click();
     });
     RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_FALSE(soundsEnabled);
@@ -258,33 +258,33 @@ TEST_F(ShellDialogs, UncheckingKvatraSoundsDisablesTheTrackBarAndOkStoresTheFour
     EXPECT_EQ(fileText(),
               "[voice]\nvoiceallowed=0\n[sounds]\nkvatrasounds=0\nsndvolume=0\n[keyboard]\nbraillekeys=0\n");
     // The next opening shows the track bar disabled.
-    WhenActive(Form5, [&] {
-        EXPECT_FALSE(Form5->sndvoltrackbar->isEnabled());
-        Form5->cancelbitbtn->click();
+    WhenActive(windows.soundSettings, [&] {
+        EXPECT_FALSE(windows.soundSettings->sndvoltrackbar->isEnabled());
+        windows.soundSettings->cancelbitbtn->click();
     });
     RunSoundsCommand(setVoiceMenuEnabled);
 }
 
 TEST_F(ShellDialogs, SwitchingSpeechOnWithoutSapi4ShowsText40) {
     languageBase = 2000;
-    Form5 = new TForm5;
-    EXPECT_EQ(Form5->windowTitle(), "Sounds settings");
-    EXPECT_EQ(Form5->voicecheckbox->text(), "Use the &voice");
-    EXPECT_EQ(Form5->kvatrasoundschk->text(), "&Kvatra sounds");
-    EXPECT_EQ(Form5->sndvolstatic->text(), "Sound vo&lume");
-    EXPECT_EQ(Form5->okbitbtn->text(), "&OK");
-    EXPECT_EQ(Form5->cancelbitbtn->text(), "Cancel");
+    windows.soundSettings = new SoundSettingsDialog;
+    EXPECT_EQ(windows.soundSettings->windowTitle(), "Sounds settings");
+    EXPECT_EQ(windows.soundSettings->voicecheckbox->text(), "Use the &voice");
+    EXPECT_EQ(windows.soundSettings->kvatrasoundschk->text(), "&Kvatra sounds");
+    EXPECT_EQ(windows.soundSettings->sndvolstatic->text(), "Sound vo&lume");
+    EXPECT_EQ(windows.soundSettings->okbitbtn->text(), "&OK");
+    EXPECT_EQ(windows.soundSettings->cancelbitbtn->text(), "Cancel");
     ttsEnum.reset();
     voiceAllowed = false;
     std::vector<bool> menuStates;
     setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
-    WhenActive(Form5, [&] {
-        Form5->voicecheckbox->click();
-        Form5->okbitbtn->click();
+    WhenActive(windows.soundSettings, [&] {
+        windows.soundSettings->voicecheckbox->click();
+        windows.soundSettings->okbitbtn->click();
     });
     RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_EQ(host.shell.messages, std::vector<std::string>{"Can't allow voice, no voices are available"});
-    EXPECT_FALSE(Form5->voicecheckbox->isChecked());
+    EXPECT_FALSE(windows.soundSettings->voicecheckbox->isChecked());
     EXPECT_FALSE(voiceAllowed);
     EXPECT_EQ(menuStates, std::vector<bool>{false});
     EXPECT_FALSE(ReadIniBool("voice", "voiceallowed", true));
@@ -295,13 +295,13 @@ TEST_F(ShellDialogs, SwitchingSpeechOnWithSapi4StoresThePreselectedVoice) {
     speech.voices() = {"Adam", "Jakub", "Eva"};
     PrepareSpeech();
     ASSERT_TRUE(ttsEnum);
-    Form5 = new TForm5;
+    windows.soundSettings = new SoundSettingsDialog;
     voiceAllowed = false;
     std::vector<bool> menuStates;
     setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
-    WhenActive(Form5, [&] {
-        Form5->voicecheckbox->click();
-        Form5->okbitbtn->click();
+    WhenActive(windows.soundSettings, [&] {
+        windows.soundSettings->voicecheckbox->click();
+        windows.soundSettings->okbitbtn->click();
     });
     RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_TRUE(host.shell.messages.empty());
@@ -314,14 +314,14 @@ TEST_F(ShellDialogs, SwitchingSpeechOnWithSapi4StoresThePreselectedVoice) {
 
 TEST_F(ShellDialogs, SwitchingSpeechOffKeepsTheVoiceKeys) {
     writeFile("[Voice]\nperson=Jakub\npitch=120\n");
-    Form5 = new TForm5;
+    windows.soundSettings = new SoundSettingsDialog;
     voiceAllowed = true;
     std::vector<bool> menuStates;
     setVoiceMenuEnabled = [&](bool enabled) { menuStates.push_back(enabled); };
-    WhenActive(Form5, [&] {
-        EXPECT_TRUE(Form5->voicecheckbox->isChecked());
-        Form5->voicecheckbox->click();
-        Form5->okbitbtn->click();
+    WhenActive(windows.soundSettings, [&] {
+        EXPECT_TRUE(windows.soundSettings->voicecheckbox->isChecked());
+        windows.soundSettings->voicecheckbox->click();
+        windows.soundSettings->okbitbtn->click();
     });
     RunSoundsCommand(setVoiceMenuEnabled);
     EXPECT_FALSE(voiceAllowed);
@@ -348,27 +348,27 @@ TEST_F(ShellDialogs, AboutBoxShowsNameAndVersionInTheStartupLanguage) {
                                "Hovoriaci BASIC pre nevidiacich", "Informácie o programe", "Ikona programu",
                                "Poznámky"}}) {
         languageBase = c.base;
-        Aboutbox = new TAboutbox;
+        windows.about = new AboutBox;
         languageBase = 2000 + 3000 - c.base;  // a later change does not touch the captions
-        EXPECT_EQ(Aboutbox->windowTitle(), Q(c.caption));
-        EXPECT_EQ(Aboutbox->ProductName->text(), Q(c.product));
-        EXPECT_EQ(Aboutbox->Version->text(), Q(c.version));
-        EXPECT_EQ(Aboutbox->OKButton->text(), Q(c.ok));
-        EXPECT_TRUE(Aboutbox->Comments->text().isEmpty());
-        EXPECT_EQ(Aboutbox->Copyright->text(), Q(c.tagline));
-        EXPECT_EQ(Aboutbox->Copyright->accessibleName(), Q(c.tagline));
-        EXPECT_EQ(Aboutbox->Panel1->accessibleName(), Q(c.panel));
-        EXPECT_EQ(Aboutbox->ProgramIcon->accessibleName(), Q(c.icon));
-        EXPECT_EQ(Aboutbox->Comments->accessibleName(), Q(c.comments));
-        EXPECT_FALSE(Aboutbox->ProgramIcon->pixmap().isNull());
-        WhenActive(Aboutbox, [&] {
-            ExpectAccessibleNames(Aboutbox);
+        EXPECT_EQ(windows.about->windowTitle(), Q(c.caption));
+        EXPECT_EQ(windows.about->ProductName->text(), Q(c.product));
+        EXPECT_EQ(windows.about->Version->text(), Q(c.version));
+        EXPECT_EQ(windows.about->OKButton->text(), Q(c.ok));
+        EXPECT_TRUE(windows.about->Comments->text().isEmpty());
+        EXPECT_EQ(windows.about->Copyright->text(), Q(c.tagline));
+        EXPECT_EQ(windows.about->Copyright->accessibleName(), Q(c.tagline));
+        EXPECT_EQ(windows.about->Panel1->accessibleName(), Q(c.panel));
+        EXPECT_EQ(windows.about->ProgramIcon->accessibleName(), Q(c.icon));
+        EXPECT_EQ(windows.about->Comments->accessibleName(), Q(c.comments));
+        EXPECT_FALSE(windows.about->ProgramIcon->pixmap().isNull());
+        WhenActive(windows.about, [&] {
+            ExpectAccessibleNames(windows.about);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         RunAboutCommand();
-        EXPECT_FALSE(Aboutbox->isVisible());
-        delete Aboutbox;
-        Aboutbox = nullptr;
+        EXPECT_FALSE(windows.about->isVisible());
+        delete windows.about;
+        windows.about = nullptr;
     }
 }
 }  // namespace

@@ -8,8 +8,9 @@
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
-#include "fakes/FakeHost.h"
-#include "runtime/kvtcommands.h"
+#include "tests/fakes/FakeHost.h"
+#include "runtime/Screen.h"
+#include "runtime/Sounds.h"
 
 using Log = std::vector<std::string>;
 

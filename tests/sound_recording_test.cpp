@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "runtime/SharedFlags.h"
-#include "platform/DXSound.h"
+#include "platform/SoundDevice.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Sounds.h"
 
 namespace {
 
@@ -91,12 +91,12 @@ TEST(SoundRecording, IntroTunePlaysItsNotesForTheirDurations) {
     setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
 
-    TDXSound device;
+    SoundDevice device;
     device.Initialize();
     // Resetting the device, as a pause does, would start the wave file over.
     OpenAlSetIdleTime(std::chrono::minutes(1));
-    auto waveList = std::make_unique<TDXWaveList>();
-    waveList->SetDXSound(&device);
+    auto waveList = std::make_unique<SoundBank>();
+    waveList->SetDevice(&device);
     waveList->Items.LoadFromFile(KV_SOURCE_DIR "/data/sounds.dat");
     QtSoundTimer timer;
     timer.setHandler([&timer] {

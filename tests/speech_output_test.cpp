@@ -9,7 +9,7 @@
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"

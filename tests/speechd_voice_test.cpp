@@ -226,7 +226,7 @@ protected:
         languageBase = 3000;
         qputenv("SPEECHD_ADDRESS", QByteArray::fromStdString(address));
         InstallSpeechdVoice();
-        voice = createSpVoice();
+        voice = createDesktopVoice();
         ASSERT_TRUE(voice);
         voice->OnStartStream = [this] { events += '+'; };
         voice->OnEndStream = [this] { events += '-'; ++ends; };
@@ -240,7 +240,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return ends > endsBefore; })) << "no end of stream";
     }
 
-    std::unique_ptr<TSpVoice> voice;
+    std::unique_ptr<DesktopVoice> voice;
     std::string events;  // '+' stream start, '-' stream end
     int ends = 0;
 };

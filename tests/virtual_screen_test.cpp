@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Forms.h"
+#include "gui/Windows.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "review/Unit6.h"
-#include "review/VirtualScreen.h"
-#include "runtime/kvtcommands.h"
-#include "speech/TTSVar.h"
+#include "gui/VirtualScreenWindow.h"
+#include "runtime/Input.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -36,7 +35,7 @@ class VirtualScreenTest : public ::testing::Test {
 protected:
     FakeHost host;
     FakeSpeech speech{host.pump};
-    std::unique_ptr<TForm6> form;
+    std::unique_ptr<VirtualScreenWindow> form;
 
     void SetUp() override {
         languageBase = 2000;
@@ -50,12 +49,12 @@ protected:
         echoKeys[32].text = "space";
         speech.connectSapi4();
         ASSERT_TRUE(voiceSelected);
-        form = std::make_unique<TForm6>();
-        Form6 = form.get();
+        form = std::make_unique<VirtualScreenWindow>();
+        windows.virtualScreen = form.get();
         speech.clearLog();
     }
     void TearDown() override {
-        Form6 = nullptr;
+        windows.virtualScreen = nullptr;
         form.reset();
     }
 
@@ -140,7 +139,7 @@ TEST_F(VirtualScreenTest, OpensOverACopyOfTheScreenAndClosesWithEndOfScreen) {
     twice.insert(twice.end(), kReviewSignal.begin(), kReviewSignal.end());
     EXPECT_EQ(host.waves.log, twice);
     EXPECT_EQ(host.timer.startedIntervals, (std::vector<int>{100, 100}));
-    EXPECT_EQ(form->result(), TForm6::kModalCancel);
+    EXPECT_EQ(form->result(), VirtualScreenWindow::kModalCancel);
 }
 
 TEST_F(VirtualScreenTest, KeysReadTheCopyWhileOpenAndTheEdgeFlagOutlivesTheWindow) {
@@ -337,7 +336,7 @@ TEST_F(VirtualScreenTest, WindowCaptionsAndControls) {
     EXPECT_FALSE(form->virtualscrmemo->accessibleName().isEmpty());
     EXPECT_FALSE(form->closebitbtn->accessibleName().isEmpty());
     QTest::mouseClick(form->closebitbtn, Qt::LeftButton);
-    EXPECT_EQ(form->result(), TForm6::kModalCancel);
+    EXPECT_EQ(form->result(), VirtualScreenWindow::kModalCancel);
 }
 
 }  // namespace

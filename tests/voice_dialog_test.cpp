@@ -16,12 +16,12 @@
 #include <functional>
 #include <sstream>
 
-#include "app/Forms.h"
-#include "runtime/ResourceLocalizer.h"
+#include "gui/Windows.h"
+#include "runtime/TextTable.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
-#include "speech/Unit4.h"
+#include "gui/VoiceSettingsWindow.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -44,7 +44,7 @@ protected:
     FakeHost host;
     FakeSpeech speech{host.pump};
     SettingsFolder settings{"kvvoicedlg"};
-    std::unique_ptr<TForm4> form;
+    std::unique_ptr<VoiceSettingsWindow> form;
 
     void SetUp() override {
         languageBase = 2000;
@@ -55,15 +55,15 @@ protected:
         wordDelimiters.clear();
     }
     void TearDown() override {
-        Form4 = nullptr;
+        windows.voiceSettings = nullptr;
         form.reset();
     }
 
     // As at start-up: the main window's creation prepares the engine, then the window is made.
     void createForm() {
         PrepareSpeech();
-        form = std::make_unique<TForm4>();
-        Form4 = form.get();
+        form = std::make_unique<VoiceSettingsWindow>();
+        windows.voiceSettings = form.get();
     }
     void writeSettings(const std::string& text) { std::ofstream(settingsFileName, std::ios::binary) << text; }
     std::string settingsText() const {
@@ -90,7 +90,7 @@ protected:
         QObject::connect(&guard, &QTimer::timeout, [&] {
             if (form->isVisible()) {
                 ADD_FAILURE() << "the voice settings window stayed open";
-                form->done(TForm4::kModalCancel);
+                form->done(VoiceSettingsWindow::kModalCancel);
             }
         });
         guard.start(20000);

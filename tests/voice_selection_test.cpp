@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/ResourceLocalizer.h"
+#include "runtime/TextTable.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"

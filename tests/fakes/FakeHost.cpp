@@ -2,7 +2,7 @@
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Sounds.h"
 #include "speech/SpeechOutput.h"
 
 std::string FakeScreen::text() const {

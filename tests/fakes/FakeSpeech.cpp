@@ -7,12 +7,12 @@
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 
 namespace {
-class FakeSpVoice;
+class FakeDesktopVoice;
 }
 
 struct FakeSpeechState {
@@ -27,7 +27,7 @@ struct FakeSpeechState {
     std::vector<std::pair<uint32_t, std::shared_ptr<ITTSNotifySink>>> sinks;
     uint32_t nextKey = 1;
     bool audible = false;
-    std::vector<FakeSpVoice*> spVoices;
+    std::vector<FakeDesktopVoice*> spVoices;
 
     // Speaking in real time: each text lasts text_ms on a timer, an AudioReset cuts it.
     int text_ms = 0;
@@ -224,12 +224,12 @@ private:
     std::size_t position_ = 0;
 };
 
-class FakeSpVoice : public TSpVoice {
+class FakeDesktopVoice : public DesktopVoice {
 public:
-    explicit FakeSpVoice(std::shared_ptr<FakeSpeechState> state) : state_(std::move(state)) {
+    explicit FakeDesktopVoice(std::shared_ptr<FakeSpeechState> state) : state_(std::move(state)) {
         state_->spVoices.push_back(this);
     }
-    ~FakeSpVoice() override { std::erase(state_->spVoices, this); }
+    ~FakeDesktopVoice() override { std::erase(state_->spVoices, this); }
 
     void SetEventInterests(int interests) override {
         state_->record("SpVoice.EventInterests " + std::to_string(interests));
@@ -276,7 +276,7 @@ bool FakeSpeechState::idle() {
         return true;
     }
     auto voicesNow = spVoices;
-    for (FakeSpVoice* voice : voicesNow)
+    for (FakeDesktopVoice* voice : voicesNow)
         if (voice->idle()) return true;
     return false;
 }
@@ -284,7 +284,7 @@ bool FakeSpeechState::idle() {
 FakeSpeech::FakeSpeech(FakePump& pump) : state_(std::make_shared<FakeSpeechState>()) {
     ResetSpeechState();
     std::weak_ptr<FakeSpeechState> weak = state_;
-    sapi4Factory.createAudioDestination = [weak](std::shared_ptr<IAudioMultiMediaDevice>* out) -> HRESULT {
+    inProcessVoiceFactory.createAudioDestination = [weak](std::shared_ptr<IAudioMultiMediaDevice>* out) -> HRESULT {
         auto state = weak.lock();
         if (!state) return E_FAIL;
         state->record("createAudioDestination");
@@ -292,7 +292,7 @@ FakeSpeech::FakeSpeech(FakePump& pump) : state_(std::make_shared<FakeSpeechState
         *out = std::make_shared<FakeAudioDestination>();
         return S_OK;
     };
-    sapi4Factory.createEnumerator = [weak](std::shared_ptr<ITTSEnum>* out) -> HRESULT {
+    inProcessVoiceFactory.createEnumerator = [weak](std::shared_ptr<ITTSEnum>* out) -> HRESULT {
         auto state = weak.lock();
         if (!state) return E_FAIL;
         state->record("createEnumerator");
@@ -300,18 +300,18 @@ FakeSpeech::FakeSpeech(FakePump& pump) : state_(std::make_shared<FakeSpeechState
         *out = std::make_shared<FakeEnum>(state);
         return S_OK;
     };
-    createSpVoice = [weak]() -> std::unique_ptr<TSpVoice> {
+    createDesktopVoice = [weak]() -> std::unique_ptr<DesktopVoice> {
         auto state = weak.lock();
         if (!state) throw KvError("no speech engine");
-        return std::make_unique<FakeSpVoice>(state);
+        return std::make_unique<FakeDesktopVoice>(state);
     };
     // The engines' notifications arrive when a wait finds nothing else to do.
     pump.idleHandlers.push_back([state = state_] { return state->idle(); });
 }
 
 FakeSpeech::~FakeSpeech() {
-    sapi4Factory = Sapi4Factory{};
-    createSpVoice = nullptr;
+    inProcessVoiceFactory = InProcessVoiceFactory{};
+    createDesktopVoice = nullptr;
 }
 
 std::vector<std::string>& FakeSpeech::voices() { return state_->voices; }
@@ -353,7 +353,7 @@ void FakeSpeech::connectSapi4() {
 }
 
 void FakeSpeech::useSapi5Voice() {
-    voice5 = createSpVoice();
+    voice5 = createDesktopVoice();
     voice5->OnStartStream = voice5StartStream;
     voice5->OnEndStream = voice5EndStream;
     voice5->SetEventInterests(SVEAllEvents);

@@ -3,7 +3,7 @@
 // notifications) and a SAPI 5 voice, both recording every call as a text line in one log.
 //
 //     FakeHost host;                 // the runtime ports, with the FakePump
-//     FakeSpeech speech(host.pump);  // installs sapi4Factory and createSpVoice
+//     FakeSpeech speech(host.pump);  // installs inProcessVoiceFactory and createDesktopVoice
 //     speech.connectSapi4();         // PrepareSpeech, list the voices, connect the preferred one
 //     PrintText("Hello", 0);
 //     EXPECT_EQ(speech.spoken(), (std::vector<std::string>{"Hello"}));
@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sapi4.h"
-#include "platform/spvoice.h"
+#include "runtime/InProcessVoice.h"
+#include "runtime/DesktopVoice.h"
 
 class FakePump;
 

@@ -8,7 +8,7 @@
 //     GameScript script(host, speech);
 //     script.keys = {" ", " "};                           // start at once, then stop
 //     script.answers = {Answer::Typed("x")};              // a wrong first answer
-//     script.run();                                       // kvtprogMain()
+//     script.run();                                       // RunDanceGame()
 //     EXPECT_EQ(script.said(), ...);
 //
 // Timeline lines (UTF-8):
@@ -44,8 +44,8 @@
 
 #include "runtime/cp1250.h"
 #include "runtime/Host.h"
-#include "runtime/kvtcommands.h"
-#include "program/kvtprog.h"
+#include "runtime/Input.h"
+#include "program/DanceGame.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 
@@ -173,7 +173,7 @@ public:
     GameScript(const GameScript&) = delete;
     GameScript& operator=(const GameScript&) = delete;
 
-    void run() { runThrough(kvtprogMain); }
+    void run() { runThrough(RunDanceGame); }
     // Runs `entry`, which runs the game somewhere inside; what it says after the game counts.
     void runThrough(const std::function<void()>& entry) {
         try {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 
 inline void UseAsciiKeyNames() {
     echoKeys.fill(echokeytype{});

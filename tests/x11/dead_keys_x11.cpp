@@ -20,17 +20,18 @@
 
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
-#include "app/Unit1.h"
+#include "gui/MainWindow.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
-#include "input/Unit2.h"
-#include "platform/KeyTable.h"
+#include "gui/InputDialog.h"
+#include "runtime/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
 #include "runtime/cp1250.h"
-#include "runtime/kvtcommands.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
 #include "speech/SpeechOutput.h"
-#include "speech/TTSVar.h"
+#include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -114,7 +115,7 @@ TEST_F(RealDeadKeys, InputDialogEchoesAndTypesEveryComposedLetterInOrder) {
     speech.connectSapi4();
     speech.speakInRealTime(300);
     speech.clearLog();
-    TForm2 form;
+    InputDialog form;
     form.setEditText("");
     ASSERT_TRUE(Focus(form.inputedit));
 
@@ -132,7 +133,7 @@ TEST_F(RealDeadKeys, InputDialogBrailleModeRefusesComposedLetters) {
     speech.connectSapi4();
     speech.speakInRealTime(50);
     speech.clearLog();
-    TForm2 form;
+    InputDialog form;
     form.setEditText("");
     ASSERT_TRUE(Focus(form.inputedit));
     brailleKeys = true;
@@ -156,7 +157,7 @@ TEST_F(RealDeadKeys, MainWindowDeliversTheComposedLetter) {
     for (const char* name : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
         fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
     {
-        TForm1 window;
+        MainWindow window;
         runtimeHost.pump = &pump;
         runtimeHost.timer = &timer;
         speech.connectSapi4();

@@ -1,0 +1,536 @@
+#include "gui/MainWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QFontMetrics>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+
+#include "gui/Windows.h"
+#include "runtime/KvError.h"
+#include "runtime/TextTable.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
+#include "gui/EnvironmentDialog.h"
+#include "gui/SoundSettingsDialog.h"
+#include "gui/AboutBox.h"
+#include "gui/ProgramListDialog.h"
+#include "basic/Basic.h"
+#include "input/BrailleTables.h"
+#include "input/Chords.h"
+#include "platform/SoundDevice.h"
+#include "runtime/FileLocations.h"
+#include "runtime/KeyTable.h"
+#include "platform/QtKeys.h"
+#include "platform/QtSoundTimer.h"
+#include "platform/QtText.h"
+#include "program/DanceGame.h"
+#include "gui/VirtualScreenWindow.h"
+#include "runtime/cp1250.h"
+#include "runtime/Screen.h"
+#include "runtime/Input.h"
+#include "runtime/Sounds.h"
+#include "runtime/Memory.h"
+#include "runtime/TextNumbers.h"
+#include "speech/SpeechOutput.h"
+#include "gui/VoiceSettingsWindow.h"
+#include "speech/VoiceSelection.h"
+
+
+std::function<void()> embeddedProgram = RunDanceGame;
+
+namespace {
+// The optional data file, open for the duration of one run.
+std::ifstream dataFile;
+
+}  // namespace
+
+
+// ---- the screen memo ----
+// The memo shows the model's lines; the model decides what a line is, so an emptied memo
+// holds no line at all and 24 added empty lines are 24 lines.
+
+void PrintMemo::render() {
+    QStringList shown;
+    for (const auto& l : lines_) shown << ToQt(l);
+    memo_->setPlainText(shown.join(QChar('\n')));
+}
+
+int PrintMemo::lineCount() const { return static_cast<int>(lines_.size()); }
+std::string PrintMemo::line(int index) const { return lines_.at(index); }
+void PrintMemo::setLine(int index, const std::string& text) {
+    lines_.at(index) = text;
+    QTextCursor cursor(memo_->document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(ToQt(text));
+}
+void PrintMemo::deleteFirstLine() {
+    lines_.erase(lines_.begin());
+    render();
+}
+void PrintMemo::appendLine(const std::string& text) {
+    lines_.push_back(text);
+    render();
+}
+void PrintMemo::clear() {
+    lines_.clear();
+    memo_->clear();
+}
+std::string PrintMemo::text() const {
+    std::string out;
+    for (const auto& l : lines_) out += l + "\r\n";
+    return out;
+}
+
+// ---- the window ----
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Basic interpreter");
+    resize(500, 350);
+    move(192, 107);
+    printmemo = new QPlainTextEdit(this);
+    printmemo->setReadOnly(true);
+    // Each screen line of 80 characters stands on one memo line, in a monospace font.
+    printmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    printmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    printmemo->setAccessibleName("Screen");
+    printmemo->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    setCentralWidget(printmemo);
+    // Room for the whole screen: 80 columns by 24 lines, so no line is cut or wrapped.
+    const QFontMetrics metrics(printmemo->font());
+    const int margins = 2 * (printmemo->frameWidth() + static_cast<int>(printmemo->document()->documentMargin())) + 4;
+    printmemo->setMinimumSize(metrics.horizontalAdvance(QString(kScreenWidth, QChar('M'))) + margins +
+                                  printmemo->verticalScrollBar()->sizeHint().width(),
+                              metrics.lineSpacing() * kScreenLines + margins);
+    memo_.attach(printmemo);
+    printmemo->installEventFilter(this);
+
+    timer_ = std::make_unique<QtSoundTimer>();
+    Timer = timer_.get();
+    Timer->setHandler([this] { TimerTimer(); });
+
+    createMenus();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() { releaseSoundObjects(); }
+
+void MainWindow::createMenus() {
+    MainMenu = menuBar();
+    Programmenu = MainMenu->addMenu("&Program");
+    Startsubmenu = Programmenu->addAction("&Start");
+    Startsubmenu->setShortcut(QKeySequence("Ctrl+S"));
+    Opensubmenu = Programmenu->addAction("&Open...");
+    Opensubmenu->setShortcut(QKeySequence("Ctrl+O"));
+    Stopsubmenu = Programmenu->addAction("S&top");
+    Stopsubmenu->setShortcut(QKeySequence("Ctrl+T"));
+    Stopsubmenu->setEnabled(false);
+    exitsubmenu = Programmenu->addAction("&Exit");
+    settingsmenu = MainMenu->addMenu("&Settings");
+    braillekeyboarditem = settingsmenu->addAction("&Braille keyboard");
+    braillekeyboarditem->setShortcut(QKeySequence("Ctrl+B"));
+    braillekeyboarditem->setCheckable(true);
+    soundssubmenu = settingsmenu->addAction("&Sounds...");
+    soundssubmenu->setShortcut(QKeySequence("Ctrl+D"));
+    Voicesubmenu = settingsmenu->addAction("&Voice...");
+    Voicesubmenu->setShortcut(QKeySequence("Ctrl+H"));
+    Voicesubmenu->setEnabled(false);
+    usesapi5submenu = settingsmenu->addAction("Use SA&PI5 voice");
+    usesapi5submenu->setShortcut(QKeySequence("Ctrl+P"));
+    usesapi5submenu->setCheckable(true);
+    environmentsubmenu = settingsmenu->addAction("&Environment...");
+    environmentsubmenu->setShortcut(QKeySequence("Ctrl+E"));
+    // The two options are drawn with a radio-style mark, each in a group of its own that
+    // may be left with nothing checked.
+    for (QAction* option : {braillekeyboarditem, usesapi5submenu}) {
+        auto* group = new QActionGroup(this);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        group->addAction(option);
+    }
+    helpmenu = MainMenu->addMenu("Hel&p");
+    aboutsubmenu = helpmenu->addAction("&About");
+
+    connect(Startsubmenu, &QAction::triggered, this, [this] { StartsubmenuClick(); });
+    connect(Opensubmenu, &QAction::triggered, this, [this] { OpensubmenuClick(); });
+    connect(Stopsubmenu, &QAction::triggered, this, [this] { StopsubmenuClick(); });
+    connect(exitsubmenu, &QAction::triggered, this, [this] { exitsubmenuClick(); });
+    connect(braillekeyboarditem, &QAction::triggered, this, [this] {
+        braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());  // the handler toggles
+        braillekeyboarditemClick();
+    });
+    connect(soundssubmenu, &QAction::triggered, this, [this] { soundssubmenuClick(); });
+    connect(Voicesubmenu, &QAction::triggered, this, [this] { VoicesubmenuClick(); });
+    connect(usesapi5submenu, &QAction::triggered, this, [this] {
+        usesapi5submenu->setChecked(!usesapi5submenu->isChecked());  // the handler toggles
+        usesapi5submenuClick();
+    });
+    connect(environmentsubmenu, &QAction::triggered, this, [this] { environmentsubmenuClick(); });
+    connect(aboutsubmenu, &QAction::triggered, this, [this] { aboutsubmenuClick(); });
+}
+
+
+WaveBank* MainWindow::waveBank() const { return waveList ? &waveList->Items : nullptr; }
+
+bool MainWindow::programRunning() const { return !Startsubmenu->isEnabled(); }
+
+void MainWindow::FormCreate() {
+    runtimeHost.screen = &memo_;
+    runtimeHost.timer = Timer;
+    RunGuarded([this] {
+        // 1-3: language, caption, menu captions.
+        LoadLanguage();
+        QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        exeName = exeName.section('.', 0, 0);
+        caption_ = FromQt(exeName) + " - " + Text(kTextProductName);
+        showCaption();
+        Programmenu->setTitle(ToQt(Text(kTextProgramMenu)));
+        Startsubmenu->setText(ToQt(Text(kTextStart)));
+        Opensubmenu->setText(ToQt(Text(kTextOpen)));
+        Stopsubmenu->setText(ToQt(Text(kTextStop)));
+        exitsubmenu->setText(ToQt(Text(kTextExit)));
+        settingsmenu->setTitle(ToQt(Text(kTextSettingsMenu)));
+        Voicesubmenu->setText(ToQt(Text(kTextVoice) + "..."));
+        usesapi5submenu->setText(ToQt(Text(kTextUseSapi5)));
+        environmentsubmenu->setText(ToQt(Text(kTextEnvironment) + "..."));
+        soundssubmenu->setText(ToQt(Text(kTextSounds) + "..."));
+        braillekeyboarditem->setText(ToQt(Text(kTextBrailleKeyboard)));
+        helpmenu->setTitle(ToQt(Text(kTextHelpMenu)));
+        aboutsubmenu->setText(ToQt(Text(kTextAboutMenu)));
+        // 4: the empty screen.
+        memo_.clear();
+        while (memo_.lineCount() < kScreenLines) memo_.appendLine("");
+        // 5: flags.
+        voiceSelected = false;
+        useSapi5 = false;
+        programStarted = false;
+        voiceAllowed = false;
+        soundsEnabled = true;
+        soundVolume = 0;
+        brailleKeys = false;
+        // 6-9: speech and options.
+        PrepareSpeech();
+        usesapi5submenu->setVisible(true);
+        SettingsChecks checks = LoadSettings(ttsEnum != nullptr);
+        usesapi5submenu->setChecked(checks.usesapi5);
+        braillekeyboarditem->setChecked(checks.braillekeyboard);
+        useSapi5 = voiceSelected = usesapi5submenu->isChecked();
+        Voicesubmenu->setEnabled(voiceAllowed && !usesapi5submenu->isChecked());
+        // 10: the memory image.
+        memoryImage.fill(0);
+        LoadRam();
+        // 11-12: the sound device and the sound bank.
+        soundDevice = std::make_unique<SoundDevice>();
+        soundDevice->Initialize();
+        waveList = std::make_unique<SoundBank>();
+        waveList->SetDevice(soundDevice.get());
+        LoadSoundBank();
+        runtimeHost.waves = &waveList->Items;
+        // 13-15: braille table, chord state, key names.
+        brailleTableName = "czech.ebt";
+        LoadBrailleTable();
+        currentPrefix.clear();
+        echoKeysName = Text(kTextKeyNamesFile) + ".eky";
+        LoadEchoKeys();
+    });
+}
+
+void MainWindow::LoadSoundBank() {
+    const std::string bank = DataFilePath("sounds.dat");
+    if (!std::filesystem::exists(bank)) {
+        runtimeHost.shell->showMessage(Text(kTextFileNotFound) + " sounds.dat");
+        endProcessNow();
+    }
+    waveList->Items.LoadFromFile(bank);
+}
+
+void MainWindow::setRunningItemsEnabled(bool enabled) {
+    for (QAction* item : {Startsubmenu, Opensubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
+        item->setEnabled(enabled);
+    helpmenu->setEnabled(enabled);
+    // Only a BASIC program can be stopped; the built-in game runs to its end.
+    Stopsubmenu->setEnabled(!enabled && program_);
+}
+
+// The voice the program speaks with, connected (and the preselected one stored on the first
+// use) before anything is spoken.
+void MainWindow::prepareVoice() {
+    if (usesapi5submenu->isChecked()) return;
+    if (voiceAllowed) LoadVoiceSettings();
+    if (!voiceSelected && voiceAllowed) {
+        SelectVoice();
+        SaveVoiceSettings();
+        LoadVoiceSettings();
+    }
+}
+
+void MainWindow::showCaption() {
+    setWindowTitle(ToQt(programName_.empty() ? caption_ : caption_ + " - " + programName_));
+}
+
+void MainWindow::StartsubmenuClick() {
+    if (!Startsubmenu->isEnabled()) return;
+    // The run keeps its program even if it were replaced meanwhile.
+    const std::shared_ptr<const basic::Program> program = program_;
+    setRunningItemsEnabled(false);
+    RunGuarded([this, &program] {
+        prepareVoice();
+        if (std::filesystem::exists("data.dta")) dataFile.open("data.dta");
+        programStarted = true;
+        RuntimeReset();
+        if (program)
+            basic::Run(*program);
+        else
+            embeddedProgram();
+        PrintText(Text(kTextReady), 0);
+    });
+    dataFile.close();
+    dataFile.clear();
+    // After an error the items come back too, so the user can start again.
+    setRunningItemsEnabled(true);
+}
+
+bool MainWindow::LoadProgram(const std::string& path, const std::string& name) {
+    std::shared_ptr<const basic::Program> loaded;
+    try {
+        loaded = basic::LoadFile(path);
+    } catch (const basic::LoadError& error) {
+        // Heard at once, and kept in the box to be read again.
+        RunGuarded([&] {
+            prepareVoice();
+            StopSpeech();
+            Speak(error.what());
+        });
+        runtimeHost.shell->showMessage(error.what());
+        return false;
+    }
+    program_ = std::move(loaded);
+    programPath_ = path;
+    programName_ = name;
+    showCaption();
+    RunGuarded([&] {
+        prepareVoice();
+        StopSpeech();
+        Speak(name);
+    });
+    return true;
+}
+
+void MainWindow::UseBuiltinGame() {
+    program_.reset();
+    programPath_.clear();
+    programName_.clear();
+    showCaption();
+}
+
+void MainWindow::OpensubmenuClick() {
+    if (!Opensubmenu->isEnabled()) return;
+    RunGuarded([this] {
+        prepareVoice();
+        const std::vector<ProgramFile> programs = ListPrograms(fileLocations.programFolders);
+        std::vector<std::string> names = {Text(kTextBuiltinGame)};
+        int current = 0;
+        for (const ProgramFile& program : programs) {
+            if (program_ && program.path == programPath_) current = static_cast<int>(names.size());
+            names.push_back(Utf8ToCp1250(program.name));
+        }
+        const int chosen = ChooseProgram(this, names, current);
+        if (chosen < 0) return;
+        if (chosen == 0) {
+            UseBuiltinGame();
+            StopSpeech();
+            Speak(names[0]);
+            return;
+        }
+        LoadProgram(programs[chosen - 1].path, names[chosen]);
+    });
+}
+
+void MainWindow::StopsubmenuClick() {
+    if (!Stopsubmenu->isEnabled() || !basic::Running()) return;
+    RunGuarded([] {
+        basic::RequestStop();
+        // The program ends at its next statement; a wait it is in ends now.
+        StopSpeech();
+        if (soundWaiting) EndSoundWait();
+        SpeakWait(Text(kTextStopped));
+    });
+}
+
+void MainWindow::TimerTimer() { EndSoundWait(); }
+
+void MainWindow::environmentsubmenuClick() { RunGuarded([] { RunEnvironmentCommand(); }); }
+void MainWindow::soundssubmenuClick() {
+    RunGuarded([this] { RunSoundsCommand([this](bool enabled) { Voicesubmenu->setEnabled(enabled); }); });
+}
+void MainWindow::aboutsubmenuClick() { RunGuarded([] { RunAboutCommand(); }); }
+void MainWindow::VoicesubmenuClick() { RunGuarded([this] { RunVoiceCommand(FromQt(windowTitle())); }); }
+
+void MainWindow::usesapi5submenuClick() {
+    RunGuarded([this] {
+        bool checked = usesapi5submenu->isChecked();
+        RunSapi5Command(checked, [this](bool enabled) { Voicesubmenu->setEnabled(enabled); });
+        usesapi5submenu->setChecked(checked);
+    });
+}
+
+void MainWindow::braillekeyboarditemClick() {
+    RunGuarded([this] {
+        if (braillekeyboarditem->isChecked()) {
+            braillekeyboarditem->setChecked(false);
+            PlaySound({600}, 50, 3);
+            PlaySound({400}, 50, 3);
+        } else {
+            PlaySound({400}, 50, 3);
+            PlaySound({600}, 50, 3);
+            braillekeyboarditem->setChecked(true);
+        }
+        brailleKeys = braillekeyboarditem->isChecked();
+        SaveSettings();
+    });
+}
+
+void MainWindow::releaseSoundObjects() {
+    runtimeHost.waves = nullptr;
+    try {
+        soundDevice.reset();
+        waveList.reset();
+    } catch (...) {
+        // Releasing never reports an error.
+    }
+}
+
+void MainWindow::endProcessNow() { EndProcess(); }
+
+void MainWindow::exitsubmenuClick() {
+    RunGuarded([] { SaveRam(); });
+    if (Startsubmenu->isEnabled()) {
+        close();
+    } else {
+        releaseSoundObjects();
+        endProcessNow();
+    }
+}
+
+void MainWindow::FormClose() {
+    RunGuarded([] { SaveRam(); });
+    releaseSoundObjects();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    FormClose();
+    // Closed by the title bar while a program runs: end as the Exit command does.
+    if (programRunning()) endProcessNow();
+    event->accept();
+}
+
+// ---- keys ----
+
+void MainWindow::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    if (brailleKeys) chordDots.clear();
+    StopSpeech();
+    if (soundWaiting) EndSoundWait();
+    const bool shiftHeld = shift & Qt::ShiftModifier;
+    switch (key) {
+    case vk::Back:
+    case vk::F6:
+        pendingKey = std::string(1, shiftHeld ? char(25) : char(8));
+        break;
+    case vk::Return:
+    case vk::F8:
+        pendingKey = std::string(1, '\r');
+        break;
+    case vk::Escape:
+        pendingKey = std::string(1, '\x1b');
+        break;
+    case vk::F7:
+        pendingKey = std::string(1, '\x07');
+        break;
+    case vk::Shift:
+    case vk::Control:
+    case vk::Menu:
+        pendingKey.clear();
+        break;
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down: {
+        int code = 128 + (IsKeyDown(vk::Up) ? 1 : 0) + (IsKeyDown(vk::Down) ? 2 : 0) +
+                   (IsKeyDown(vk::Left) ? 4 : 0) + (IsKeyDown(vk::Right) ? 8 : 0);
+        pendingKey = std::string(1, static_cast<char>(code));
+        if ((code == 0x81 || code == 0x82) && !shiftHeld && !IsKeyDown(vk::Space) && programStarted)
+            ShowVirtualScreen();
+        if (!pendingKey.empty()) {
+            int withModifiers = static_cast<uint8_t>(pendingKey[0]);
+            if (IsKeyDown(vk::Shift)) withModifiers += 16;
+            if (IsKeyDown(vk::Space)) withModifiers += 32;
+            pendingKey = std::string(1, static_cast<char>(withModifiers));
+        }
+        break;
+    }
+    case vk::F4:
+        if (shift & Qt::AltModifier) {
+            RunGuarded([] { SaveRam(); });
+            releaseSoundObjects();
+            endProcessNow();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::FormKeyPress(char character) {
+    keyChar = std::string(1, character);
+    if (brailleKeys) chordDots = ReadChord();
+}
+
+void MainWindow::FormKeyUp(int key, Qt::KeyboardModifiers) {
+    if (brailleKeys) {
+        keyChar = ChordToText(chordDots);
+        chordDots.clear();
+    }
+    if (key >= 32) pendingKey = keyChar;
+    keyChar.clear();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    TrackKeyEvent(keyEvent);
+    // Windows sends repeated key-downs and no releases while a key repeats.
+    if (event->type() == QEvent::KeyRelease && !IsRealKeyRelease(keyEvent)) return true;
+    const int key = VirtualKeyFromQt(keyEvent);
+    RunGuarded([&] {
+        if (event->type() == QEvent::KeyPress) {
+            FormKeyDown(key, keyEvent->modifiers());
+            std::string text = KeyEventText(keyEvent);
+            if (text.empty() && (keyEvent->modifiers() & Qt::ControlModifier) && key >= 'A' && key <= 'Z')
+                text = std::string(1, static_cast<char>(key - 'A' + 1));
+            if (!text.empty()) FormKeyPress(text[0]);
+        } else {
+            FormKeyUp(key, keyEvent->modifiers());
+        }
+    });
+    // The screen memo is read-only; the window handles every key itself.
+    return key != vk::Tab;
+}
+
+void LoadProgramFromArguments(MainWindow& window, const QStringList& arguments) {
+    if (arguments.size() < 2) return;
+    const QString path = arguments[1];
+    RunGuarded([&] { window.LoadProgram(QFile::encodeName(path).toStdString(), FromQt(QFileInfo(path).completeBaseName())); });
+}

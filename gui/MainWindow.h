@@ -1,0 +1,134 @@
+#pragma once
+// The main window: the 24-line screen memo, the menus and their commands (Start, Open, Stop,
+// Exit, the settings dialogs, the braille and SAPI 5 toggles), the creation sequence, the
+// SOUND wait's Timer, the sound device, the loaded BASIC program, and the keys that a
+// running program reads.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/KvError.h"
+#include "runtime/Host.h"
+
+namespace basic {
+struct Program;
+}
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QtSoundTimer;
+class SoundDevice;
+class SoundBank;
+
+// The screen memo as the runtime sees it: lines by index, Windows-1250 texts.
+class PrintMemo : public ScreenMemo {
+public:
+    void attach(QPlainTextEdit* memo) { memo_ = memo; }
+    int lineCount() const override;
+    std::string line(int index) const override;
+    void setLine(int index, const std::string& text) override;
+    void deleteFirstLine() override;
+    void appendLine(const std::string& text) override;
+    void clear() override;
+    std::string text() const override;
+
+private:
+    void render();
+    QPlainTextEdit* memo_ = nullptr;
+    std::vector<std::string> lines_;  // the screen lines, Windows-1250
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Published parts, in declaration order.
+    QMenuBar* MainMenu = nullptr;
+    QMenu* Programmenu = nullptr;
+    QAction* Startsubmenu = nullptr;
+    QAction* Opensubmenu = nullptr;  // Ctrl+O: the program list
+    QAction* Stopsubmenu = nullptr;  // Ctrl+T: ends a running BASIC program
+    QPlainTextEdit* printmemo = nullptr;
+    QMenu* settingsmenu = nullptr;
+    QAction* environmentsubmenu = nullptr;
+    QAction* Voicesubmenu = nullptr;
+    QAction* soundssubmenu = nullptr;
+    QtSoundTimer* Timer = nullptr;
+    QAction* exitsubmenu = nullptr;
+    QMenu* helpmenu = nullptr;
+    QAction* aboutsubmenu = nullptr;
+    QAction* braillekeyboarditem = nullptr;
+    QAction* usesapi5submenu = nullptr;
+
+    // Handlers.
+    void StartsubmenuClick();
+    void OpensubmenuClick();
+    void StopsubmenuClick();
+    void FormCreate();
+    void environmentsubmenuClick();
+    void VoicesubmenuClick();
+    void soundssubmenuClick();
+    void TimerTimer();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormKeyPress(char character);
+    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    void exitsubmenuClick();
+    void aboutsubmenuClick();
+    void FormClose();
+    void braillekeyboarditemClick();
+    void usesapi5submenuClick();
+
+    ScreenMemo& screenMemo() { return memo_; }
+    WaveBank* waveBank() const;
+    // Whether a program is running (Start's item is disabled).
+    bool programRunning() const;
+
+    // Loads the BASIC program at `path` for Start to run, named `name` (Windows-1250) in the
+    // caption and in speech; a program that does not load is refused, its message shown and
+    // spoken, and the program loaded before stays. Returns whether it loaded.
+    bool LoadProgram(const std::string& path, const std::string& name);
+    // Start runs the built-in game again.
+    void UseBuiltinGame();
+    // The name of the loaded BASIC program (Windows-1250); empty for the built-in game.
+    const std::string& programName() const { return programName_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void setRunningItemsEnabled(bool enabled);
+    void prepareVoice();
+    void showCaption();
+    void releaseSoundObjects();
+    void LoadSoundBank();
+    [[noreturn]] void endProcessNow();
+
+    PrintMemo memo_;
+    std::unique_ptr<SoundDevice> soundDevice;
+    std::unique_ptr<SoundBank> waveList;
+    std::unique_ptr<QtSoundTimer> timer_;
+    bool closing_ = false;
+    std::string caption_ = "Basic interpreter";  // the caption without a program's name
+    std::shared_ptr<const basic::Program> program_;  // null: the built-in game
+    std::string programName_, programPath_;
+};
+
+
+// The routine that Start runs while no BASIC program is loaded: the game. Tests put a
+// routine of their own here.
+extern std::function<void()> embeddedProgram;
+
+// The command line's program: the first argument after the executable's name (`arguments` as
+// QCoreApplication::arguments gives them, Qt's own options taken out) is a BASIC program file,
+// loaded into `window` as Program > Open loads one. Nothing happens without one.
+void LoadProgramFromArguments(MainWindow& window, const QStringList& arguments);
+

@@ -1,0 +1,26 @@
+#pragma once
+// The eight windows, created once at start-up in this order and alive until the end. The
+// main window is the parent of the others, so they go with it; the program list is made
+// afresh for each Open command and is not held here.
+
+class AboutBox;
+class EnvironmentDialog;
+class InputDialog;
+class MainWindow;
+class SoundSettingsDialog;
+class VirtualScreenWindow;
+class VoiceSettingsWindow;
+
+struct Windows {
+    MainWindow* main = nullptr;
+    InputDialog* input = nullptr;
+    EnvironmentDialog* environment = nullptr;
+    VoiceSettingsWindow* voiceSettings = nullptr;
+    SoundSettingsDialog* soundSettings = nullptr;
+    VirtualScreenWindow* virtualScreen = nullptr;
+    AboutBox* about = nullptr;
+};
+extern Windows windows;
+
+// Creates the windows in their order (the main window first).
+void CreateWindows();

@@ -1,3 +1,0 @@
-#pragma once
-// Opens the virtual screen modally over a copy of the text screen; returns when it closes.
-void ShowVirtualScreen();
