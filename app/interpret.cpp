@@ -1,4 +1,4 @@
-// Program entry: the application object, the platform services the runtime uses, the seven
+// Program entry: the application object, the platform services the runtime uses, the
 // windows in their order, the program named on the command line (`interpret FILE.bas`), then
 // the event loop until the main window closes.
 
@@ -13,6 +13,8 @@
 #include "runtime/Settings.h"
 #include "gui/MainWindow.h"
 #include "platform/EspeakEngine.h"
+#include "platform/EspeakStream.h"
+#include "platform/EspeakVoices.h"
 #include "runtime/FileLocations.h"
 #include "runtime/KeyTable.h"
 #include "platform/OpenAlDevice.h"

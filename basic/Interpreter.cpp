@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "basic/Program.h"
 #include "runtime/Host.h"
 #include "runtime/TextTable.h"

@@ -14,7 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "basic/Program.h"
 #include "runtime/TextTable.h"
 #include "runtime/TextNumbers.h"

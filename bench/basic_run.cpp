@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "runtime/SystemClock.h"
 #include "runtime/Host.h"
 #include "runtime/KvError.h"

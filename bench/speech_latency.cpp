@@ -26,6 +26,8 @@
 
 #include "bench/BenchStats.h"
 #include "platform/EspeakEngine.h"
+#include "platform/EspeakStream.h"
+#include "platform/EspeakVoices.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "runtime/cp1250.h"

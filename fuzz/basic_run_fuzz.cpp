@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "fuzz/SilentHost.h"
 #include "runtime/Host.h"
 #include "runtime/SharedFlags.h"

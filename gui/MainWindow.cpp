@@ -28,9 +28,12 @@
 #include "gui/SoundSettingsDialog.h"
 #include "gui/AboutBox.h"
 #include "gui/ProgramListDialog.h"
-#include "basic/Basic.h"
+#include "gui/StartUp.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
+#include "input/ProgramKeys.h"
 #include "platform/SoundDevice.h"
 #include "runtime/FileLocations.h"
 #include "runtime/KeyTable.h"
@@ -49,51 +52,6 @@
 #include "gui/VoiceSettingsWindow.h"
 #include "speech/VoiceSelection.h"
 
-
-std::function<void()> embeddedProgram = RunDanceGame;
-
-namespace {
-// The optional data file, open for the duration of one run.
-std::ifstream dataFile;
-
-}  // namespace
-
-
-// ---- the screen memo ----
-// The memo shows the model's lines; the model decides what a line is, so an emptied memo
-// holds no line at all and 24 added empty lines are 24 lines.
-
-void PrintMemo::render() {
-    QStringList shown;
-    for (const auto& l : lines_) shown << ToQt(l);
-    memo_->setPlainText(shown.join(QChar('\n')));
-}
-
-int PrintMemo::lineCount() const { return static_cast<int>(lines_.size()); }
-std::string PrintMemo::line(int index) const { return lines_.at(index); }
-void PrintMemo::setLine(int index, const std::string& text) {
-    lines_.at(index) = text;
-    QTextCursor cursor(memo_->document()->findBlockByNumber(index));
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(ToQt(text));
-}
-void PrintMemo::deleteFirstLine() {
-    lines_.erase(lines_.begin());
-    render();
-}
-void PrintMemo::appendLine(const std::string& text) {
-    lines_.push_back(text);
-    render();
-}
-void PrintMemo::clear() {
-    lines_.clear();
-    memo_->clear();
-}
-std::string PrintMemo::text() const {
-    std::string out;
-    for (const auto& l : lines_) out += l + "\r\n";
-    return out;
-}
 
 // ---- the window ----
 
@@ -209,51 +167,15 @@ void MainWindow::FormCreate() {
         braillekeyboarditem->setText(ToQt(Text(kTextBrailleKeyboard)));
         helpmenu->setTitle(ToQt(Text(kTextHelpMenu)));
         aboutsubmenu->setText(ToQt(Text(kTextAboutMenu)));
-        // 4: the empty screen.
-        memo_.clear();
-        while (memo_.lineCount() < kScreenLines) memo_.appendLine("");
-        // 5: flags.
-        voiceSelected = false;
-        useSapi5 = false;
-        programStarted = false;
-        voiceAllowed = false;
-        soundsEnabled = true;
-        soundVolume = 0;
-        brailleKeys = false;
-        // 6-9: speech and options.
-        PrepareSpeech();
+        // 4-9: the screen, the flags, speech and the stored options.
+        const SettingsChecks checks = StartUpScreenSpeechAndOptions(memo_);
         usesapi5submenu->setVisible(true);
-        SettingsChecks checks = LoadSettings(ttsEnum != nullptr);
         usesapi5submenu->setChecked(checks.usesapi5);
         braillekeyboarditem->setChecked(checks.braillekeyboard);
-        useSapi5 = voiceSelected = usesapi5submenu->isChecked();
         Voicesubmenu->setEnabled(voiceAllowed && !usesapi5submenu->isChecked());
-        // 10: the memory image.
-        memoryImage.fill(0);
-        LoadRam();
-        // 11-12: the sound device and the sound bank.
-        soundDevice = std::make_unique<SoundDevice>();
-        soundDevice->Initialize();
-        waveList = std::make_unique<SoundBank>();
-        waveList->SetDevice(soundDevice.get());
-        LoadSoundBank();
-        runtimeHost.waves = &waveList->Items;
-        // 13-15: braille table, chord state, key names.
-        brailleTableName = "czech.ebt";
-        LoadBrailleTable();
-        currentPrefix.clear();
-        echoKeysName = Text(kTextKeyNamesFile) + ".eky";
-        LoadEchoKeys();
+        // 10-15: the memory image, the sound device and bank, braille and key names.
+        StartUpMemorySoundsAndTables(soundDevice, waveList);
     });
-}
-
-void MainWindow::LoadSoundBank() {
-    const std::string bank = DataFilePath("sounds.dat");
-    if (!std::filesystem::exists(bank)) {
-        runtimeHost.shell->showMessage(Text(kTextFileNotFound) + " sounds.dat");
-        endProcessNow();
-    }
-    waveList->Items.LoadFromFile(bank);
 }
 
 void MainWindow::setRunningItemsEnabled(bool enabled) {
@@ -261,7 +183,7 @@ void MainWindow::setRunningItemsEnabled(bool enabled) {
         item->setEnabled(enabled);
     helpmenu->setEnabled(enabled);
     // Only a BASIC program can be stopped; the built-in game runs to its end.
-    Stopsubmenu->setEnabled(!enabled && program_);
+    Stopsubmenu->setEnabled(!enabled && runner_.basicLoaded());
 }
 
 // The voice the program speaks with, connected (and the preselected one stored on the first
@@ -277,35 +199,23 @@ void MainWindow::prepareVoice() {
 }
 
 void MainWindow::showCaption() {
-    setWindowTitle(ToQt(programName_.empty() ? caption_ : caption_ + " - " + programName_));
+    setWindowTitle(ToQt(runner_.name().empty() ? caption_ : caption_ + " - " + runner_.name()));
 }
 
 void MainWindow::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
-    // The run keeps its program even if it were replaced meanwhile.
-    const std::shared_ptr<const basic::Program> program = program_;
     setRunningItemsEnabled(false);
-    RunGuarded([this, &program] {
+    RunGuarded([this] {
         prepareVoice();
-        if (std::filesystem::exists("data.dta")) dataFile.open("data.dta");
-        programStarted = true;
-        RuntimeReset();
-        if (program)
-            basic::Run(*program);
-        else
-            embeddedProgram();
-        PrintText(Text(kTextReady), 0);
+        runner_.run();
     });
-    dataFile.close();
-    dataFile.clear();
     // After an error the items come back too, so the user can start again.
     setRunningItemsEnabled(true);
 }
 
 bool MainWindow::LoadProgram(const std::string& path, const std::string& name) {
-    std::shared_ptr<const basic::Program> loaded;
     try {
-        loaded = basic::LoadFile(path);
+        runner_.load(path, name);
     } catch (const basic::LoadError& error) {
         // Heard at once, and kept in the box to be read again.
         RunGuarded([&] {
@@ -316,9 +226,6 @@ bool MainWindow::LoadProgram(const std::string& path, const std::string& name) {
         runtimeHost.shell->showMessage(error.what());
         return false;
     }
-    program_ = std::move(loaded);
-    programPath_ = path;
-    programName_ = name;
     showCaption();
     RunGuarded([&] {
         prepareVoice();
@@ -329,9 +236,7 @@ bool MainWindow::LoadProgram(const std::string& path, const std::string& name) {
 }
 
 void MainWindow::UseBuiltinGame() {
-    program_.reset();
-    programPath_.clear();
-    programName_.clear();
+    runner_.useBuiltinGame();
     showCaption();
 }
 
@@ -343,7 +248,7 @@ void MainWindow::OpensubmenuClick() {
         std::vector<std::string> names = {Text(kTextBuiltinGame)};
         int current = 0;
         for (const ProgramFile& program : programs) {
-            if (program_ && program.path == programPath_) current = static_cast<int>(names.size());
+            if (runner_.basicLoaded() && program.path == runner_.path()) current = static_cast<int>(names.size());
             names.push_back(Utf8ToCp1250(program.name));
         }
         const int chosen = ChooseProgram(this, names, current);
@@ -443,53 +348,25 @@ void MainWindow::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     StopSpeech();
     if (soundWaiting) EndSoundWait();
     const bool shiftHeld = shift & Qt::ShiftModifier;
-    switch (key) {
-    case vk::Back:
-    case vk::F6:
-        pendingKey = std::string(1, shiftHeld ? char(25) : char(8));
-        break;
-    case vk::Return:
-    case vk::F8:
-        pendingKey = std::string(1, '\r');
-        break;
-    case vk::Escape:
-        pendingKey = std::string(1, '\x1b');
-        break;
-    case vk::F7:
-        pendingKey = std::string(1, '\x07');
-        break;
-    case vk::Shift:
-    case vk::Control:
-    case vk::Menu:
-        pendingKey.clear();
-        break;
-    case vk::Left:
-    case vk::Up:
-    case vk::Right:
-    case vk::Down: {
-        int code = 128 + (IsKeyDown(vk::Up) ? 1 : 0) + (IsKeyDown(vk::Down) ? 2 : 0) +
-                   (IsKeyDown(vk::Left) ? 4 : 0) + (IsKeyDown(vk::Right) ? 8 : 0);
-        pendingKey = std::string(1, static_cast<char>(code));
-        if ((code == 0x81 || code == 0x82) && !shiftHeld && !IsKeyDown(vk::Space) && programStarted)
+    if (IsArrowKey(key)) {
+        // Up or Down alone opens the virtual screen; Shift and Space count as they are held
+        // once it has closed.
+        const char code = ArrowCode(HeldKeysNow());
+        pendingKey = std::string(1, code);
+        if ((code == '\x81' || code == '\x82') && !shiftHeld && !IsKeyDown(vk::Space) && programStarted)
             ShowVirtualScreen();
-        if (!pendingKey.empty()) {
-            int withModifiers = static_cast<uint8_t>(pendingKey[0]);
-            if (IsKeyDown(vk::Shift)) withModifiers += 16;
-            if (IsKeyDown(vk::Space)) withModifiers += 32;
-            pendingKey = std::string(1, static_cast<char>(withModifiers));
-        }
-        break;
+        if (!pendingKey.empty()) pendingKey = std::string(1, WithHeldModifiers(pendingKey[0], HeldKeysNow()));
+        return;
     }
-    case vk::F4:
+    if (key == vk::F4) {
         if (shift & Qt::AltModifier) {
             RunGuarded([] { SaveRam(); });
             releaseSoundObjects();
             endProcessNow();
         }
-        break;
-    default:
-        break;
+        return;
     }
+    if (const std::optional<std::string> code = ProgramKeyCode(key, shiftHeld, HeldKeysNow())) pendingKey = *code;
 }
 
 void MainWindow::FormKeyPress(char character) {

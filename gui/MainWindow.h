@@ -1,8 +1,8 @@
 #pragma once
-// The main window: the 24-line screen memo, the menus and their commands (Start, Open, Stop,
-// Exit, the settings dialogs, the braille and SAPI 5 toggles), the creation sequence, the
-// SOUND wait's Timer, the sound device, the loaded BASIC program, and the keys that a
-// running program reads.
+// The main window: the 24-line screen memo and the menus with their commands (Start, Open,
+// Stop, Exit, the settings dialogs, the braille and SAPI 5 toggles). It holds what its
+// commands work on (the SOUND wait's Timer, the sound device, the program Start runs) and
+// hands the keys pressed in it to the running program.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/KvError.h"
+#include "gui/PrintMemo.h"
+#include "gui/ProgramRunner.h"
 #include "runtime/Host.h"
-
-namespace basic {
-struct Program;
-}
+#include "runtime/KvError.h"
 
 class QAction;
 class QMenu;
@@ -24,24 +22,6 @@ class QPlainTextEdit;
 class QtSoundTimer;
 class SoundDevice;
 class SoundBank;
-
-// The screen memo as the runtime sees it: lines by index, Windows-1250 texts.
-class PrintMemo : public ScreenMemo {
-public:
-    void attach(QPlainTextEdit* memo) { memo_ = memo; }
-    int lineCount() const override;
-    std::string line(int index) const override;
-    void setLine(int index, const std::string& text) override;
-    void deleteFirstLine() override;
-    void appendLine(const std::string& text) override;
-    void clear() override;
-    std::string text() const override;
-
-private:
-    void render();
-    QPlainTextEdit* memo_ = nullptr;
-    std::vector<std::string> lines_;  // the screen lines, Windows-1250
-};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -97,7 +77,7 @@ public:
     // Start runs the built-in game again.
     void UseBuiltinGame();
     // The name of the loaded BASIC program (Windows-1250); empty for the built-in game.
-    const std::string& programName() const { return programName_; }
+    const std::string& programName() const { return runner_.name(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,7 +89,6 @@ private:
     void prepareVoice();
     void showCaption();
     void releaseSoundObjects();
-    void LoadSoundBank();
     [[noreturn]] void endProcessNow();
 
     PrintMemo memo_;
@@ -118,14 +97,9 @@ private:
     std::unique_ptr<QtSoundTimer> timer_;
     bool closing_ = false;
     std::string caption_ = "Basic interpreter";  // the caption without a program's name
-    std::shared_ptr<const basic::Program> program_;  // null: the built-in game
-    std::string programName_, programPath_;
+    ProgramRunner runner_;
 };
 
-
-// The routine that Start runs while no BASIC program is loaded: the game. Tests put a
-// routine of their own here.
-extern std::function<void()> embeddedProgram;
 
 // The command line's program: the first argument after the executable's name (`arguments` as
 // QCoreApplication::arguments gives them, Qt's own options taken out) is a BASIC program file,

@@ -1,7 +1,7 @@
 #pragma once
-// The eight windows, created once at start-up in this order and alive until the end. The
-// main window is the parent of the others, so they go with it; the program list is made
-// afresh for each Open command and is not held here.
+// The windows created once at start-up, in this order, and alive until the end. The main
+// window is the parent of the others, so they go with it. The eighth window, the program
+// list, is made afresh for each Open command and is not held here.
 
 class AboutBox;
 class EnvironmentDialog;

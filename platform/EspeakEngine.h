@@ -31,16 +31,8 @@ constexpr uint32_t kEspeakTextSsml = 0x100;
 // device, E_INVALIDARG for a language no voice speaks.
 HRESULT CreateEspeakCentral(const std::string& language, std::shared_ptr<ITTSCentral>* central);
 
-// Ends the synthesis thread and releases the OpenAL source and buffers. Call it before
-// OpenAlClose; it also runs by itself at process exit. A later voice starts them again.
-void ShutdownEspeakEngine();
 
-// For tests: OpenAL's buffer calls fail from now on (true) as on a device that has run out
-// of memory, or work again (false).
-void EspeakRefuseAudioBuffers(bool refuse);
 
-// The voices' sample rate in hertz (espeak-ng's 22050); 0 before espeak-ng is initialised.
-int EspeakSampleRate();
 
 // The samples a voice (by mode name) produces for a Windows-1250 text at a speed, exactly
 // as they would be played (leading near-silence trimmed), synthesized in memory on the
@@ -48,7 +40,3 @@ int EspeakSampleRate();
 std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text,
                                   uint32_t speed_wpm);
 
-// For the latency benchmark: when the first samples of the latest text were handed to
-// OpenAL, and the device's buffering in seconds as OpenAL reports it for the source.
-std::chrono::steady_clock::time_point EspeakFirstSampleTime();
-double EspeakDeviceLatency_s();

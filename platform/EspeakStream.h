@@ -5,6 +5,7 @@
 // (the queue, the thread, the source and its buffers) lives in EspeakStream.cpp only.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -70,3 +71,16 @@ void RenderEspeakJob(Job job);
 
 // On the user-interface thread: AudioStart (start) or AudioStop to every sink of the voice.
 void NotifySinks(VoiceState& state, bool start);
+
+// Ends the synthesis thread and releases the OpenAL source and buffers. Call it before
+// OpenAlClose; it also runs by itself at process exit. A later voice starts them again.
+void ShutdownEspeakEngine();
+
+// For tests: OpenAL's buffer calls fail from now on (true) as on a device that has run out
+// of memory, or work again (false).
+void EspeakRefuseAudioBuffers(bool refuse);
+
+// For the latency benchmark: when the first samples of the latest text were handed to
+// OpenAL, and the device's buffering in seconds as OpenAL reports it for the source.
+std::chrono::steady_clock::time_point EspeakFirstSampleTime();
+double EspeakDeviceLatency_s();

@@ -26,3 +26,6 @@ const std::vector<EspeakVoice>& EspeakVoiceList();
 const EspeakVoice* VoiceByName(const std::string& name);
 // Whether the voice speaks `language` ("sk") or one of its variants ("en" for "en-gb").
 bool SpeaksLanguage(const EspeakVoice& voice, const std::string& language);
+
+// The voices' sample rate in hertz (espeak-ng's 22050); 0 before espeak-ng is initialised.
+int EspeakSampleRate();

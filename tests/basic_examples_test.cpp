@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/Screen.h"
 #include "runtime/Input.h"

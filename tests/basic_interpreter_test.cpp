@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 #include "runtime/Screen.h"

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "program/DanceGame.h"
 #include "runtime/Host.h"
 #include "runtime/SharedFlags.h"

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -331,6 +332,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::string kLouisTables = "/usr/share/liblouis/tables/";
 
+std::string Utf8(const icu::UnicodeString& text) {
+    std::string out;
+    return text.toUTF8String(out);
+}
+
 struct LouisTable {
     std::map<std::string, std::string> letters;  // small letter (UTF-8) -> dots, "1-15" for two cells
     std::map<std::string, std::string> opcodes;  // "capsletter", "numsign" -> dots
@@ -338,7 +344,7 @@ struct LouisTable {
 
 std::string Utf8Of(const std::string& field) {
     if (field.size() == 6 && field.rfind("\\x", 0) == 0)
-        return QString(QChar(static_cast<char16_t>(std::stoi(field.substr(2), nullptr, 16)))).toStdString();
+        return Utf8(icu::UnicodeString(static_cast<UChar32>(std::stoi(field.substr(2), nullptr, 16))));
     return field;
 }
 
@@ -360,10 +366,10 @@ void ReadLouis(const std::string& name, LouisTable& table) {
     }
 }
 
-std::string LowerUtf8(const std::string& utf8) { return QString::fromStdString(utf8).toLower().toStdString(); }
+std::string LowerUtf8(const std::string& utf8) { return Utf8(icu::UnicodeString::fromUTF8(utf8).toLower()); }
 bool IsLetterUtf8(const std::string& utf8) {
-    const QString text = QString::fromStdString(utf8);
-    return text.size() == 1 && text.at(0).isLetter();
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+    return text.countChar32() == 1 && u_isalpha(text.char32At(0));
 }
 
 // Where the shipped table deliberately differs from the Czech one ("section|letter" -> dots).
@@ -408,7 +414,7 @@ TEST(ShippedBrailleTable, EveryLetterIsTheCellOfCzechBraille) {
     }
     // And every Latin letter of one cell in Czech braille is there, small and capital.
     for (const auto& [letter, dots] : czech.letters) {
-        if (dots.find('-') != std::string::npos || QString::fromStdString(letter).at(0).unicode() >= 0x370) continue;
+        if (dots.find('-') != std::string::npos || icu::UnicodeString::fromUTF8(letter).char32At(0) >= 0x370) continue;
         EXPECT_TRUE(small.count(letter)) << letter;
         EXPECT_TRUE(capitals.count(letter)) << letter;
     }

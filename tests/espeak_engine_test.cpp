@@ -15,6 +15,8 @@
 
 #include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
+#include "platform/EspeakStream.h"
+#include "platform/EspeakVoices.h"
 #include "platform/OpenAlDevice.h"
 #include "runtime/cp1250.h"
 #include "runtime/InProcessVoice.h"

@@ -44,7 +44,8 @@
 #include "gui/EnvironmentDialog.h"
 #include "gui/SoundSettingsDialog.h"
 #include "gui/ProgramListDialog.h"
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 
 namespace fs = std::filesystem;
 

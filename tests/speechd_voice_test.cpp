@@ -29,6 +29,8 @@
 
 #include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
+#include "platform/EspeakStream.h"
+#include "platform/EspeakVoices.h"
 #include "platform/SpeechdVoice.h"
 #include "runtime/cp1250.h"
 

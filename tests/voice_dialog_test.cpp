@@ -29,7 +29,7 @@
 
 namespace fs = std::filesystem;
 
-// TEMPORARY STUB until app/Unit1.cpp exists (weak: the main window's own one wins once it
+// The error box shows nothing in these tests (weak: the runtime's own one wins wherever it
 // is linked in).
 __attribute__((weak)) void ShowErrorBox(const std::string&) {}
 

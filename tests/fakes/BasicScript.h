@@ -17,7 +17,8 @@
 
 #include <cstdint>
 
-#include "basic/Basic.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
 #include "runtime/Host.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"

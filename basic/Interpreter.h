@@ -1,0 +1,31 @@
+#pragma once
+// Running a prepared BASIC program on the runtime: its screen and PRINT, INPUT and INKEY$,
+// sounds, built-in functions and integer stack. A program reaches nothing else: no file,
+// process or network.
+
+#include <cstdint>
+
+namespace basic {
+
+struct Program;
+
+struct RunOptions {
+    // Ends the run with an error after this many statements; 0: no limit (fuzzing sets one).
+    uint64_t maxSteps = 0;
+    // A busy program lets the event loop run at least this often, so Stop and Exit work and
+    // the window answers; 0: never (tests that compare event order exactly).
+    int eventInterval_ms = 10;
+};
+
+// Runs the program from its first line, on the user-interface thread. Returns at END,
+// STOP, after the last line or when a stop was requested; a runtime error throws KvError
+// whose message names the line ("Division by zero in line 120").
+void Run(const Program& program, const RunOptions& options = {});
+
+// The Stop command: the running program ends at its next statement. Safe to call when no
+// program runs (the next run starts afresh).
+void RequestStop();
+// Whether a program is running now.
+bool Running();
+
+}  // namespace basic

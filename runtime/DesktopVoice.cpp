@@ -1,0 +1,3 @@
+#include "runtime/DesktopVoice.h"
+
+std::function<std::unique_ptr<DesktopVoice>()> createDesktopVoice;
