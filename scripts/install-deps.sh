@@ -9,7 +9,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   liblouis-data
