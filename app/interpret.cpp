@@ -8,23 +8,23 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "gui/Windows.h"
-#include "runtime/KvError.h"
-#include "runtime/Settings.h"
 #include "gui/MainWindow.h"
+#include "gui/Windows.h"
 #include "platform/EspeakEngine.h"
 #include "platform/EspeakStream.h"
 #include "platform/EspeakVoices.h"
-#include "runtime/FileLocations.h"
-#include "runtime/KeyTable.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtKeyOrder.h"
 #include "platform/QtPump.h"
 #include "platform/QtShell.h"
 #include "platform/SpeechdVoice.h"
-#include "runtime/SystemClock.h"
+#include "runtime/FileLocations.h"
 #include "runtime/Host.h"
+#include "runtime/KeyTable.h"
+#include "runtime/KvError.h"
 #include "runtime/Screen.h"
+#include "runtime/Settings.h"
+#include "runtime/SystemClock.h"
 #include "speech/SpeechOutput.h"
 
 int main(int argc, char** argv) {
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QFileInfo(executable).completeBaseName());
 
     // Beside the executable, whatever the current folder is; in the XDG folders once installed.
-    fileLocations = LocateFiles(QFile::encodeName(executable).toStdString(),
-                                [](const char* name) { return std::getenv(name); });
+    fileLocations =
+        LocateFiles(QFile::encodeName(executable).toStdString(), [](const char* name) { return std::getenv(name); });
     settingsFileName = fileLocations.settingsFile;
     if (!fileLocations.desktopFileName.empty())
         QGuiApplication::setDesktopFileName(QString::fromStdString(fileLocations.desktopFileName));

@@ -2,24 +2,25 @@
 // where the runtime needs one (GOSUB's return points on the integer stack, the open FOR
 // loops). Everything the program does reaches the user through the runtime's operations.
 
+#include "basic/Interpreter.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "basic/Interpreter.h"
 #include "basic/Parser.h"
 #include "basic/Program.h"
-#include "runtime/Host.h"
-#include "runtime/TextTable.h"
-#include "runtime/TextNumbers.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "runtime/Sounds.h"
-#include "runtime/Memory.h"
 #include "runtime/Builtins.h"
 #include "runtime/GosubStack.h"
+#include "runtime/Host.h"
+#include "runtime/Input.h"
+#include "runtime/Memory.h"
+#include "runtime/Screen.h"
+#include "runtime/Sounds.h"
+#include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
 
 namespace basic {
 namespace {
@@ -193,14 +194,36 @@ private:
                 const double a = number(x.a), b = number(x.b);
                 return std::pow(a, b);
             }
-            case Op::Equal: { const double a = number(x.a); return Truth(a == number(x.b)); }
-            case Op::NotEqual: { const double a = number(x.a); return Truth(a != number(x.b)); }
-            case Op::Less: { const double a = number(x.a); return Truth(a < number(x.b)); }
-            case Op::Greater: { const double a = number(x.a); return Truth(a > number(x.b)); }
-            case Op::LessEqual: { const double a = number(x.a); return Truth(a <= number(x.b)); }
-            case Op::GreaterEqual: { const double a = number(x.a); return Truth(a >= number(x.b)); }
-            case Op::TextEqual: case Op::TextNotEqual: case Op::TextLess: case Op::TextGreater:
-            case Op::TextLessEqual: case Op::TextGreaterEqual: {
+            case Op::Equal: {
+                const double a = number(x.a);
+                return Truth(a == number(x.b));
+            }
+            case Op::NotEqual: {
+                const double a = number(x.a);
+                return Truth(a != number(x.b));
+            }
+            case Op::Less: {
+                const double a = number(x.a);
+                return Truth(a < number(x.b));
+            }
+            case Op::Greater: {
+                const double a = number(x.a);
+                return Truth(a > number(x.b));
+            }
+            case Op::LessEqual: {
+                const double a = number(x.a);
+                return Truth(a <= number(x.b));
+            }
+            case Op::GreaterEqual: {
+                const double a = number(x.a);
+                return Truth(a >= number(x.b));
+            }
+            case Op::TextEqual:
+            case Op::TextNotEqual:
+            case Op::TextLess:
+            case Op::TextGreater:
+            case Op::TextLessEqual:
+            case Op::TextGreaterEqual: {
                 std::string leftScratch, rightScratch;
                 const std::string& a = textRef(x.a, leftScratch);
                 const int order = a.compare(textRef(x.b, rightScratch));  // bytes, unsigned
@@ -214,8 +237,14 @@ private:
                 }
             }
             case Op::Not: return ~ToInt32(number(x.a));
-            case Op::And: { const int32_t a = ToInt32(number(x.a)); return a & ToInt32(number(x.b)); }
-            case Op::Or: { const int32_t a = ToInt32(number(x.a)); return a | ToInt32(number(x.b)); }
+            case Op::And: {
+                const int32_t a = ToInt32(number(x.a));
+                return a & ToInt32(number(x.b));
+            }
+            case Op::Or: {
+                const int32_t a = ToInt32(number(x.a));
+                return a | ToInt32(number(x.b));
+            }
             case Op::Rnd: return Rnd(x.a < 0 ? 1 : number(x.a));
             case Op::Val: {
                 std::string scratch;

@@ -3,6 +3,8 @@
 // become statement indexes, and each FOR learns where its loop ends. A fault is reported
 // with the line it stands on, in the interface language.
 
+#include "basic/Parser.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,10 +17,9 @@
 #include <utility>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
 #include "basic/Program.h"
-#include "runtime/TextTable.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
 #include "runtime/cp1250.h"
 
 namespace basic {
@@ -26,24 +27,73 @@ namespace {
 
 enum class Kw : uint8_t {
     None,
-    Print, Input, Let, If, Then, Else, Goto, Gosub, Return, For, To, Step, Next, Dim, End, Stop,
-    Rem, Cls, Sound, Beep, Click, Randomize, And, Or, Not, Mod,
-    Inkey, Rnd, Time, Left, Val, Peek, Mid, Right, Len, Str, Chr, Asc, Int, Abs, Sgn, Sqr,
+    Print,
+    Input,
+    Let,
+    If,
+    Then,
+    Else,
+    Goto,
+    Gosub,
+    Return,
+    For,
+    To,
+    Step,
+    Next,
+    Dim,
+    End,
+    Stop,
+    Rem,
+    Cls,
+    Sound,
+    Beep,
+    Click,
+    Randomize,
+    And,
+    Or,
+    Not,
+    Mod,
+    Inkey,
+    Rnd,
+    Time,
+    Left,
+    Val,
+    Peek,
+    Mid,
+    Right,
+    Len,
+    Str,
+    Chr,
+    Asc,
+    Int,
+    Abs,
+    Sgn,
+    Sqr,
 };
 
 const std::unordered_map<std::string, Kw>& Keywords() {
     static const std::unordered_map<std::string, Kw> table = {
-        {"PRINT", Kw::Print}, {"INPUT", Kw::Input}, {"LET", Kw::Let}, {"IF", Kw::If},
-        {"THEN", Kw::Then}, {"ELSE", Kw::Else}, {"GOTO", Kw::Goto}, {"GOSUB", Kw::Gosub},
-        {"RETURN", Kw::Return}, {"FOR", Kw::For}, {"TO", Kw::To}, {"STEP", Kw::Step},
-        {"NEXT", Kw::Next}, {"DIM", Kw::Dim}, {"END", Kw::End}, {"STOP", Kw::Stop},
-        {"REM", Kw::Rem}, {"CLS", Kw::Cls}, {"SOUND", Kw::Sound}, {"BEEP", Kw::Beep},
-        {"CLICK", Kw::Click}, {"RANDOMIZE", Kw::Randomize}, {"AND", Kw::And}, {"OR", Kw::Or},
-        {"NOT", Kw::Not}, {"MOD", Kw::Mod}, {"INKEY$", Kw::Inkey}, {"RND", Kw::Rnd},
-        {"TIME$", Kw::Time}, {"LEFT$", Kw::Left}, {"VAL", Kw::Val}, {"PEEK", Kw::Peek},
-        {"MID$", Kw::Mid}, {"RIGHT$", Kw::Right}, {"LEN", Kw::Len}, {"STR$", Kw::Str},
-        {"CHR$", Kw::Chr}, {"ASC", Kw::Asc}, {"INT", Kw::Int}, {"ABS", Kw::Abs},
-        {"SGN", Kw::Sgn}, {"SQR", Kw::Sqr},
+        {"PRINT", Kw::Print},   {"INPUT", Kw::Input},
+        {"LET", Kw::Let},       {"IF", Kw::If},
+        {"THEN", Kw::Then},     {"ELSE", Kw::Else},
+        {"GOTO", Kw::Goto},     {"GOSUB", Kw::Gosub},
+        {"RETURN", Kw::Return}, {"FOR", Kw::For},
+        {"TO", Kw::To},         {"STEP", Kw::Step},
+        {"NEXT", Kw::Next},     {"DIM", Kw::Dim},
+        {"END", Kw::End},       {"STOP", Kw::Stop},
+        {"REM", Kw::Rem},       {"CLS", Kw::Cls},
+        {"SOUND", Kw::Sound},   {"BEEP", Kw::Beep},
+        {"CLICK", Kw::Click},   {"RANDOMIZE", Kw::Randomize},
+        {"AND", Kw::And},       {"OR", Kw::Or},
+        {"NOT", Kw::Not},       {"MOD", Kw::Mod},
+        {"INKEY$", Kw::Inkey},  {"RND", Kw::Rnd},
+        {"TIME$", Kw::Time},    {"LEFT$", Kw::Left},
+        {"VAL", Kw::Val},       {"PEEK", Kw::Peek},
+        {"MID$", Kw::Mid},      {"RIGHT$", Kw::Right},
+        {"LEN", Kw::Len},       {"STR$", Kw::Str},
+        {"CHR$", Kw::Chr},      {"ASC", Kw::Asc},
+        {"INT", Kw::Int},       {"ABS", Kw::Abs},
+        {"SGN", Kw::Sgn},       {"SQR", Kw::Sqr},
     };
     return table;
 }
@@ -60,11 +110,21 @@ struct Token {
 // Symbols: single characters, and "<>", "<=", ">=" as one token each.
 bool IsSymbolChar(char c) {
     switch (c) {
-        case '+': case '-': case '*': case '/': case '^': case '=': case '<': case '>':
-        case '(': case ')': case ',': case ';': case ':': case '?':
-            return true;
-        default:
-            return false;
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '^':
+        case '=':
+        case '<':
+        case '>':
+        case '(':
+        case ')':
+        case ',':
+        case ';':
+        case ':':
+        case '?': return true;
+        default: return false;
     }
 }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -177,10 +237,9 @@ public:
         for (const PendingJump& jump : jumps_) {
             const auto found = lineStarts_.find(jump.toLine);
             if (found == lineStarts_.end())
-                throw LoadError(
-                    TextWith(kTextSyntaxError, std::to_string(jump.fromLine),
-                             TextWith(kTextNoSuchLine, std::to_string(jump.toLine))),
-                    jump.fromLine);
+                throw LoadError(TextWith(kTextSyntaxError, std::to_string(jump.fromLine),
+                                         TextWith(kTextNoSuchLine, std::to_string(jump.toLine))),
+                                jump.fromLine);
             program->statements[static_cast<std::size_t>(jump.statement)].target = found->second;
         }
         auto& statements = program->statements;
@@ -267,7 +326,8 @@ private:
     int32_t number(int32_t e) { return typed(e, false); }
     int32_t text(int32_t e) { return typed(e, true); }
 
-    static int32_t Slot(std::map<std::string, int32_t>& slots, std::vector<std::string>& names, const std::string& name) {
+    static int32_t Slot(std::map<std::string, int32_t>& slots, std::vector<std::string>& names,
+                        const std::string& name) {
         const auto found = slots.find(name);
         if (found != slots.end()) return found->second;
         const auto slot = static_cast<int32_t>(names.size());
@@ -334,7 +394,8 @@ private:
             case Kw::For: forStatement(); break;
             case Kw::Next: nextStatement(); break;
             case Kw::Dim: dim(); break;
-            case Kw::End: case Kw::Stop: add({St::End}); break;
+            case Kw::End:
+            case Kw::Stop: add({St::End}); break;
             case Kw::Rem: add({St::Nop}); break;
             case Kw::Cls: add({St::Cls}); break;
             case Kw::Beep: add({St::Beep}); break;
@@ -355,8 +416,7 @@ private:
                 add(s);
                 break;
             }
-            default:
-                throw Fault{kTextUnknownStatement, keyword.text};
+            default: throw Fault{kTextUnknownStatement, keyword.text};
         }
     }
 
@@ -536,9 +596,7 @@ private:
         return orExpr();
     }
 
-    int32_t binary(Op op, int32_t left, int32_t right) {
-        return expr({op, false, number(left), number(right)});
-    }
+    int32_t binary(Op op, int32_t left, int32_t right) { return expr({op, false, number(left), number(right)}); }
 
     int32_t orExpr() {
         int32_t left = andExpr();
@@ -560,8 +618,8 @@ private:
     int32_t comparison() {
         int32_t left = additive();
         for (;;) {
-            static const std::pair<const char*, int> kComparisons[] = {
-                {"=", 0}, {"<>", 1}, {"<", 2}, {">", 3}, {"<=", 4}, {">=", 5}};
+            static const std::pair<const char*, int> kComparisons[] = {{"=", 0}, {"<>", 1}, {"<", 2},
+                                                                       {">", 3}, {"<=", 4}, {">=", 5}};
             int which = -1;
             for (const auto& [symbol, index] : kComparisons)
                 if (acceptSymbol(symbol)) {
@@ -670,7 +728,9 @@ private:
                 }
                 return expr(e);
             }
-            case Kw::Left: case Kw::Right: case Kw::Mid: {
+            case Kw::Left:
+            case Kw::Right:
+            case Kw::Mid: {
                 expectSymbol("(");
                 Expr e{keyword == Kw::Left ? Op::Left : keyword == Kw::Right ? Op::Right : Op::Mid, true};
                 e.a = argument(true);
@@ -688,11 +748,10 @@ private:
             bool textArgument, textResult;
         };
         static const Function kFunctions[] = {
-            {Kw::Val, Op::Val, true, false}, {Kw::Peek, Op::Peek, false, false},
-            {Kw::Len, Op::Len, true, false}, {Kw::Asc, Op::Asc, true, false},
-            {Kw::Int, Op::Int, false, false}, {Kw::Abs, Op::Abs, false, false},
-            {Kw::Sgn, Op::Sgn, false, false}, {Kw::Sqr, Op::Sqr, false, false},
-            {Kw::Str, Op::Str, false, true}, {Kw::Chr, Op::Chr, false, true},
+            {Kw::Val, Op::Val, true, false},  {Kw::Peek, Op::Peek, false, false}, {Kw::Len, Op::Len, true, false},
+            {Kw::Asc, Op::Asc, true, false},  {Kw::Int, Op::Int, false, false},   {Kw::Abs, Op::Abs, false, false},
+            {Kw::Sgn, Op::Sgn, false, false}, {Kw::Sqr, Op::Sqr, false, false},   {Kw::Str, Op::Str, false, true},
+            {Kw::Chr, Op::Chr, false, true},
         };
         for (const Function& f : kFunctions) {
             if (f.keyword != keyword) continue;

@@ -17,21 +17,48 @@ enum class Op : uint8_t {
     NumVar,      // slot
     NumElement,  // slot = array, a = first index expression in `indexes`, b = count
     Negate,      // a
-    Add, Subtract, Multiply, Divide, Modulo, Power,              // a, b
-    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,     // a, b numbers
-    TextEqual, TextNotEqual, TextLess, TextGreater, TextLessEqual, TextGreaterEqual,  // a, b texts
-    Not, And, Or,
-    Rnd,         // a, or -1 for RND alone
-    Val, Peek, Len, Asc, Int, Abs, Sgn, Sqr,                     // a
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Modulo,
+    Power,  // a, b
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,  // a, b numbers
+    TextEqual,
+    TextNotEqual,
+    TextLess,
+    TextGreater,
+    TextLessEqual,
+    TextGreaterEqual,  // a, b texts
+    Not,
+    And,
+    Or,
+    Rnd,  // a, or -1 for RND alone
+    Val,
+    Peek,
+    Len,
+    Asc,
+    Int,
+    Abs,
+    Sgn,
+    Sqr,  // a
     // texts
-    Text,        // slot = index into `texts`
-    TextVar,     // slot
-    TextElement, // slot = array, a = first index, b = count
-    Concat,      // a, b
-    Inkey, Time,
-    Left, Right, // a text, b count
-    Mid,         // a text, b start, c count or -1
-    Str, Chr,    // a
+    Text,         // slot = index into `texts`
+    TextVar,      // slot
+    TextElement,  // slot = array, a = first index, b = count
+    Concat,       // a, b
+    Inkey,
+    Time,
+    Left,
+    Right,  // a text, b count
+    Mid,    // a text, b start, c count or -1
+    Str,
+    Chr,  // a
     // a text met a number where the other was wanted: an error when it runs
     TypeMismatch,
 };
@@ -53,23 +80,23 @@ struct Target {
 };
 
 enum class St : uint8_t {
-    Nop,        // REM, an empty line
-    Print,      // a = first item in `printItems`, b = count
-    Input,      // a = prompt text expression or -1, b = prompt mode, c = first target in `targets`, d = count
-    Let,        // a = target, b = expression
-    Append,     // text variable slot += expression b (A$ = A$ + x)
-    If,         // a = condition; target = where to go when it is false
-    Goto,       // target
-    Gosub,      // target; returns to the next statement
+    Nop,     // REM, an empty line
+    Print,   // a = first item in `printItems`, b = count
+    Input,   // a = prompt text expression or -1, b = prompt mode, c = first target in `targets`, d = count
+    Let,     // a = target, b = expression
+    Append,  // text variable slot += expression b (A$ = A$ + x)
+    If,      // a = condition; target = where to go when it is false
+    Goto,    // target
+    Gosub,   // target; returns to the next statement
     Return,
-    For,        // slot = number variable, a = start, b = limit, c = step or -1; target = after its NEXT or -1
-    Next,       // a = first variable in `indexes` (slots), b = count (0: the innermost loop)
-    Dim,        // a = first array in `dims`, b = count
+    For,   // slot = number variable, a = start, b = limit, c = step or -1; target = after its NEXT or -1
+    Next,  // a = first variable in `indexes` (slots), b = count (0: the innermost loop)
+    Dim,   // a = first array in `dims`, b = count
     End,
     Cls,
-    Sound,      // a note, b duration, c set
+    Sound,  // a note, b duration, c set
     Beep,
-    Click,      // a
+    Click,  // a
     Randomize,
 };
 
@@ -95,8 +122,8 @@ struct DimItem {
 struct Program {
     std::vector<Stmt> statements;
     std::vector<Expr> exprs;
-    std::vector<std::string> texts;        // text constants
-    std::vector<int32_t> indexes;          // expression lists (array indexes, DIM bounds), NEXT's slots
+    std::vector<std::string> texts;  // text constants
+    std::vector<int32_t> indexes;    // expression lists (array indexes, DIM bounds), NEXT's slots
     std::vector<Target> targets;
     std::vector<PrintItem> printItems;
     std::vector<DimItem> dims;

@@ -14,10 +14,10 @@
 
 #include "basic/Interpreter.h"
 #include "basic/Parser.h"
-#include "runtime/SystemClock.h"
 #include "runtime/Host.h"
 #include "runtime/KvError.h"
 #include "runtime/Screen.h"
+#include "runtime/SystemClock.h"
 
 namespace {
 

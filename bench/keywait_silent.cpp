@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,13 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
-#include "gui/MainWindow.h"
 #include "bench/BenchStats.h"
+#include "gui/MainWindow.h"
 #include "platform/QtPump.h"
 #include "runtime/Host.h"
 #include "runtime/Input.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 
 namespace {

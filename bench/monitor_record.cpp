@@ -6,15 +6,14 @@
 // server hands over at least 256 frames at a time, whatever cycle the graph runs), nor when
 // each began.
 //     monitor_record SINK CYCLE_FRAMES
-#include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <ctime>
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -65,9 +64,9 @@ int main(int argc, char** argv) {
     pw_init(&argc, &argv);
     pw_main_loop* loop = pw_main_loop_new(nullptr);
     const std::string latency = std::string(argv[2]) + "/48000";
-    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                             PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_TARGET_OBJECT, argv[1],
-                                             PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_STREAM_CAPTURE_SINK,
+                          "true", PW_KEY_TARGET_OBJECT, argv[1], PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
     pw_stream_events events{};
     events.version = PW_VERSION_STREAM_EVENTS;
     events.process = OnProcess;

@@ -19,13 +19,13 @@
 #include <ctime>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
 #include "bench/BenchStats.h"
-#include "platform/SoundDevice.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
+#include "platform/SoundDevice.h"
 #include "runtime/Host.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 
 namespace {

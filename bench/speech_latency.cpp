@@ -13,7 +13,6 @@
 //   includes synthesis and OpenAL's mixing). The waits are the program's own (QtPump).
 #include <QApplication>
 #include <QEventLoop>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,8 +29,8 @@
 #include "platform/EspeakVoices.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
-#include "runtime/cp1250.h"
 #include "runtime/InProcessVoice.h"
+#include "runtime/cp1250.h"
 
 namespace {
 
@@ -129,12 +128,10 @@ int main(int argc, char** argv) {
     WaitWhile(sink->speaking);
 
     // A text of more than 10 s, waited for in the event loop.
-    const std::string sentence =
-        Utf8ToCp1250("Toto je dlhší text, ktorý číta hlas, kým program čaká na jeho koniec. ");
+    const std::string sentence = Utf8ToCp1250("Toto je dlhší text, ktorý číta hlas, kým program čaká na jeho koniec. ");
     std::string text;
     double audio_s = 0.0;
-    const double sentence_s =
-        double(EspeakRender(mode.szModeName, sentence, 175).size()) / EspeakSampleRate();
+    const double sentence_s = double(EspeakRender(mode.szModeName, sentence, 175).size()) / EspeakSampleRate();
     while (audio_s < kWait_s + 0.5) {
         text += sentence;
         audio_s += sentence_s;

@@ -11,9 +11,9 @@
 #include "basic/Parser.h"
 #include "fuzz/SilentHost.h"
 #include "runtime/Host.h"
-#include "runtime/SharedFlags.h"
-#include "runtime/Screen.h"
 #include "runtime/Input.h"
+#include "runtime/Screen.h"
+#include "runtime/SharedFlags.h"
 
 namespace {
 

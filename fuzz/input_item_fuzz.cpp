@@ -9,8 +9,8 @@
 
 #include "fuzz/SilentHost.h"
 #include "runtime/Host.h"
-#include "runtime/Screen.h"
 #include "runtime/Input.h"
+#include "runtime/Screen.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/KvError.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
+#include "runtime/KvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string contents(reinterpret_cast<const char*>(data), size);

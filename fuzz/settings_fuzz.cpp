@@ -1,14 +1,13 @@
 // The settings file reader and writer on arbitrary file contents: the input is written as
 // the settings file, every key the program uses is read with the three readers, one key is
 // written and read back, and the integer rule runs on the raw input.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 
 #include "runtime/KvError.h"
 #include "runtime/Settings.h"
@@ -21,10 +20,18 @@ struct Key {
     const char* key;
 };
 constexpr Key kKeys[] = {
-    {"environment", "language"}, {"voice", "voiceallowed"}, {"sounds", "kvatrasounds"},
-    {"sounds", "sndvolume"},     {"keyboard", "braillekeys"}, {"Voice", "sapi5"},
-    {"Voice", "person"},         {"Voice", "pitch"},          {"Voice", "speed"},
-    {"Voice", "volume"},         {"", ""},                    {"VOICE", "SAPI5"},
+    {"environment", "language"},
+    {"voice", "voiceallowed"},
+    {"sounds", "kvatrasounds"},
+    {"sounds", "sndvolume"},
+    {"keyboard", "braillekeys"},
+    {"Voice", "sapi5"},
+    {"Voice", "person"},
+    {"Voice", "pitch"},
+    {"Voice", "speed"},
+    {"Voice", "volume"},
+    {"", ""},
+    {"VOICE", "SAPI5"},
 };
 
 void WriteInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/KvError.h"
 #include "runtime/Builtins.h"
+#include "runtime/KvError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,4 @@
 #include "gui/AboutBox.h"
-#include "gui/Windows.h"
 
 #include <QFrame>
 #include <QImage>
@@ -9,16 +8,15 @@
 #include <QPushButton>
 #include <string>
 
-#include "runtime/TextTable.h"
+#include "gui/Windows.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "runtime/cp1250.h"
 #include "runtime/TextNumbers.h"
-
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 
 namespace {
 constexpr char kVersionNumber[] = "1.7";
-
 
 // The program's icon: a loudspeaker with two sound waves on a screen, 32 by 32 pixels in
 // colours of the 16-colour palette.

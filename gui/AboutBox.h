@@ -18,14 +18,13 @@ public:
     QLabel* ProgramIcon = nullptr;  // a 32 by 32 picture in 16 colours, stretched
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;
-    QLabel* Copyright = nullptr;    // the further label: text 47
-    QLabel* Comments = nullptr;     // word wrap, empty
+    QLabel* Copyright = nullptr;      // the further label: text 47
+    QLabel* Comments = nullptr;       // word wrap, empty
     QPushButton* OKButton = nullptr;  // OK, default
 
     // Handlers.
     void FormCreate();
 };
-
 
 // The About command (the main window's aboutsubmenuClick): shows the box modally.
 void RunAboutCommand();

@@ -1,5 +1,4 @@
 #include "gui/EnvironmentDialog.h"
-#include "gui/Windows.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -8,19 +7,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "runtime/TextTable.h"
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
+#include "gui/Windows.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "runtime/cp1250.h"
 #include "runtime/Host.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 
-
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 EnvironmentDialog::EnvironmentDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("EnvironmentDialog");

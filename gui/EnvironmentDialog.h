@@ -48,7 +48,6 @@ private:
     int itemIndex_ = -1;
 };
 
-
 // The Environment command (the main window's environmentsubmenuClick): shows the dialog
 // with the current language selected; OK stores the language and, when another one was
 // chosen, says in the new language that the change applies after a restart.

@@ -1,29 +1,27 @@
 #include "gui/InputDialog.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
 
-#include "runtime/KvError.h"
-#include "runtime/TextTable.h"
-#include "runtime/SharedFlags.h"
+#include "gui/VirtualScreenWindow.h"
 #include "input/Chords.h"
-#include "runtime/KeyTable.h"
 #include "platform/QtKeys.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "runtime/cp1250.h"
-#include "gui/VirtualScreenWindow.h"
-#include "runtime/Sounds.h"
+#include "runtime/KeyTable.h"
+#include "runtime/KvError.h"
 #include "runtime/Memory.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/Sounds.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSelection.h"
-
 
 bool announceFocus = false;
 bool atEdge = false;
@@ -32,8 +30,6 @@ namespace {
 
 constexpr int kEdgeClick = 2;
 constexpr int kModalCancel = 2;
-
-
 
 std::string CharacterAt(const std::string& text, int position) {
     return position >= 0 && position < static_cast<int>(text.size()) ? text.substr(position, 1) : std::string();
@@ -62,8 +58,8 @@ InputDialog::InputDialog(QWidget* parent) : QDialog(parent) {
 
     setTabOrder(inputedit, Enterbitbtn);
     setTabOrder(Enterbitbtn, exitprogrambtn);
-    for (QWidget* control : {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn),
-                             static_cast<QWidget*>(exitprogrambtn)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn), static_cast<QWidget*>(exitprogrambtn)})
         control->installEventFilter(this);
 
     connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -222,15 +218,12 @@ void InputDialog::inputeditKeyUp(int key, Qt::KeyboardModifiers shift) {
                     atEdge = true;
             }
             break;
-        case vk::Home:
-            SpeakKey(CharacterAt(text, caret));
-            break;
+        case vk::Home: SpeakKey(CharacterAt(text, caret)); break;
         case vk::End:
             Click(kEdgeClick);
             Beep();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

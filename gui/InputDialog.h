@@ -65,4 +65,3 @@ private:
     // to it (after the virtual screen, say) is no new entry.
     QWidget* enteredControl_ = nullptr;
 };
-

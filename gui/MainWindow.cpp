@@ -7,51 +7,50 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QFontMetrics>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
-#include "gui/Windows.h"
-#include "runtime/KvError.h"
-#include "runtime/TextTable.h"
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
-#include "gui/EnvironmentDialog.h"
-#include "gui/SoundSettingsDialog.h"
-#include "gui/AboutBox.h"
-#include "gui/ProgramListDialog.h"
-#include "gui/StartUp.h"
 #include "basic/Interpreter.h"
 #include "basic/Parser.h"
+#include "gui/AboutBox.h"
+#include "gui/EnvironmentDialog.h"
+#include "gui/ProgramListDialog.h"
+#include "gui/SoundSettingsDialog.h"
+#include "gui/StartUp.h"
+#include "gui/VirtualScreenWindow.h"
+#include "gui/VoiceSettingsWindow.h"
+#include "gui/Windows.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
 #include "input/ProgramKeys.h"
-#include "platform/SoundDevice.h"
-#include "runtime/FileLocations.h"
-#include "runtime/KeyTable.h"
 #include "platform/QtKeys.h"
 #include "platform/QtSoundTimer.h"
 #include "platform/QtText.h"
+#include "platform/SoundDevice.h"
 #include "program/DanceGame.h"
-#include "gui/VirtualScreenWindow.h"
-#include "runtime/cp1250.h"
-#include "runtime/Screen.h"
+#include "runtime/FileLocations.h"
 #include "runtime/Input.h"
-#include "runtime/Sounds.h"
+#include "runtime/KeyTable.h"
+#include "runtime/KvError.h"
 #include "runtime/Memory.h"
+#include "runtime/Screen.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/Sounds.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
-#include "gui/VoiceSettingsWindow.h"
 #include "speech/VoiceSelection.h"
-
 
 // ---- the window ----
 
@@ -138,7 +137,6 @@ void MainWindow::createMenus() {
     connect(environmentsubmenu, &QAction::triggered, this, [this] { environmentsubmenuClick(); });
     connect(aboutsubmenu, &QAction::triggered, this, [this] { aboutsubmenuClick(); });
 }
-
 
 WaveBank* MainWindow::waveBank() const { return waveList ? &waveList->Items : nullptr; }
 
@@ -276,12 +274,18 @@ void MainWindow::StopsubmenuClick() {
 
 void MainWindow::TimerTimer() { EndSoundWait(); }
 
-void MainWindow::environmentsubmenuClick() { RunGuarded([] { RunEnvironmentCommand(); }); }
+void MainWindow::environmentsubmenuClick() {
+    RunGuarded([] { RunEnvironmentCommand(); });
+}
 void MainWindow::soundssubmenuClick() {
     RunGuarded([this] { RunSoundsCommand([this](bool enabled) { Voicesubmenu->setEnabled(enabled); }); });
 }
-void MainWindow::aboutsubmenuClick() { RunGuarded([] { RunAboutCommand(); }); }
-void MainWindow::VoicesubmenuClick() { RunGuarded([this] { RunVoiceCommand(FromQt(windowTitle())); }); }
+void MainWindow::aboutsubmenuClick() {
+    RunGuarded([] { RunAboutCommand(); });
+}
+void MainWindow::VoicesubmenuClick() {
+    RunGuarded([this] { RunVoiceCommand(FromQt(windowTitle())); });
+}
 
 void MainWindow::usesapi5submenuClick() {
     RunGuarded([this] {
@@ -409,5 +413,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void LoadProgramFromArguments(MainWindow& window, const QStringList& arguments) {
     if (arguments.size() < 2) return;
     const QString path = arguments[1];
-    RunGuarded([&] { window.LoadProgram(QFile::encodeName(path).toStdString(), FromQt(QFileInfo(path).completeBaseName())); });
+    RunGuarded(
+        [&] { window.LoadProgram(QFile::encodeName(path).toStdString(), FromQt(QFileInfo(path).completeBaseName())); });
 }

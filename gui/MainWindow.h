@@ -100,9 +100,7 @@ private:
     ProgramRunner runner_;
 };
 
-
 // The command line's program: the first argument after the executable's name (`arguments` as
 // QCoreApplication::arguments gives them, Qt's own options taken out) is a BASIC program file,
 // loaded into `window` as Program > Open loads one. Nothing happens without one.
 void LoadProgramFromArguments(MainWindow& window, const QStringList& arguments);
-

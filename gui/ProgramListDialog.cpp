@@ -8,8 +8,8 @@
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
 #include "runtime/KvError.h"
-#include "runtime/TextTable.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
 #include "speech/SpeechOutput.h"
 
 ProgramListDialog::ProgramListDialog(QWidget* parent) : QDialog(parent) {
@@ -25,7 +25,8 @@ ProgramListDialog::ProgramListDialog(QWidget* parent) : QDialog(parent) {
     programlist->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(programlist);
-    connect(programlist, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { programlistChange(); }); });
+    connect(programlist, &QListWidget::currentRowChanged, this,
+            [this] { RunGuarded([this] { programlistChange(); }); });
     connect(programlist, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 

@@ -22,8 +22,8 @@ public:
     int currentEntry() const;
 
     // Handlers.
-    void FormActivate();        // the caption and the selected entry
-    void programlistChange();   // the entry reached
+    void FormActivate();       // the caption and the selected entry
+    void programlistChange();  // the entry reached
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,4 @@
 #include "gui/SoundSettingsDialog.h"
-#include "gui/Windows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,19 +8,18 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/TextTable.h"
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
-#include "runtime/KvError.h"
+#include "gui/Windows.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "runtime/cp1250.h"
 #include "runtime/Host.h"
+#include "runtime/KvError.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 #include "speech/VoiceSelection.h"
-
-
 
 namespace {
 
@@ -33,7 +31,6 @@ constexpr int kMaxPosition = 100;
 constexpr double kToneNote = 1000;
 constexpr double kToneDuration_ms = 100;
 constexpr double kToneSoundSet = 1;
-
 
 template <class Control>
 void SetCaption(Control* control, int textNumber) {

@@ -33,7 +33,6 @@ public:
     void kvatrasoundschkClick();
 };
 
-
 // The track bar position that shows `volume_centibels`, limited to 0..100.
 int VolumePosition(int volume_centibels);
 

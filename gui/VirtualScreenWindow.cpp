@@ -1,5 +1,4 @@
 #include "gui/VirtualScreenWindow.h"
-#include "gui/Windows.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -9,22 +8,22 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "runtime/TextTable.h"
-#include "runtime/SharedFlags.h"
-#include "runtime/KeyTable.h"
+#include "gui/Windows.h"
 #include "platform/QtKeys.h"
-#include "runtime/KvError.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "runtime/cp1250.h"
 #include "runtime/Host.h"
 #include "runtime/Input.h"
-#include "runtime/Sounds.h"
+#include "runtime/KeyTable.h"
+#include "runtime/KvError.h"
 #include "runtime/Memory.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/Sounds.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/VoiceSelection.h"
-
 
 bool reviewAtEdge = false;
 
@@ -35,7 +34,6 @@ constexpr int kEdgeClick = 16;
 
 // The two notes of the opening and closing signal.
 void ReviewSignal() { PlaySound({300, 450}, 100, 5); }
-
 
 }  // namespace
 

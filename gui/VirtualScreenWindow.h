@@ -59,6 +59,5 @@ private:
     std::vector<std::string> lines_;  // the same, line by line
 };
 
-
 // Opens the virtual screen modally over a copy of the text screen; returns when it closes.
 void ShowVirtualScreen();

@@ -1,5 +1,4 @@
 #include "gui/VoiceSettingsWindow.h"
-#include "gui/Windows.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -9,29 +8,27 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "runtime/KvError.h"
-#include "runtime/TextTable.h"
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
+#include "gui/Windows.h"
 #include "platform/QtModal.h"
 #include "platform/QtText.h"
-#include "runtime/cp1250.h"
 #include "runtime/Host.h"
+#include "runtime/KvError.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
-
 
 bool voiceDialogAnnounced = false;
 
 namespace {
 
-
 constexpr int kTrackBarPageSize = 2;
 const char* const kWordDelimiters = "\r ,";
-
 
 void ShowTrackBar(QSlider* slider, QLabel* label, const TrackBar& model, bool labelEnabled) {
     slider->setRange(model.min, model.max);
@@ -104,9 +101,9 @@ VoiceSettingsWindow::VoiceSettingsWindow(QWidget* parent) : QDialog(parent) {
     setTabOrder(volumetb, vyberhlasbitbtn);
     setTabOrder(vyberhlasbitbtn, closebitbtn);
 
-    for (QWidget* control : {static_cast<QWidget*>(voicelist), static_cast<QWidget*>(pitchtb),
-                             static_cast<QWidget*>(speedtb), static_cast<QWidget*>(volumetb),
-                             static_cast<QWidget*>(vyberhlasbitbtn), static_cast<QWidget*>(closebitbtn)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(voicelist), static_cast<QWidget*>(pitchtb), static_cast<QWidget*>(speedtb),
+          static_cast<QWidget*>(volumetb), static_cast<QWidget*>(vyberhlasbitbtn), static_cast<QWidget*>(closebitbtn)})
         control->installEventFilter(this);
 
     // The widgets edit the model; the model's handlers do the work.
@@ -253,12 +250,18 @@ bool VoiceSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
         // controls: the window's activation speaks instead.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == voicelist) RunGuarded([this] { voicelistEnter(); });
-            else if (watched == pitchtb) RunGuarded([this] { pitchtbEnter(); });
-            else if (watched == speedtb) RunGuarded([this] { speedtbEnter(); });
-            else if (watched == volumetb) RunGuarded([this] { volumetbEnter(); });
-            else if (watched == vyberhlasbitbtn) RunGuarded([this] { vyberhlasbitbtnEnter(); });
-            else if (watched == closebitbtn) RunGuarded([this] { closebitbtnEnter(); });
+            if (watched == voicelist)
+                RunGuarded([this] { voicelistEnter(); });
+            else if (watched == pitchtb)
+                RunGuarded([this] { pitchtbEnter(); });
+            else if (watched == speedtb)
+                RunGuarded([this] { speedtbEnter(); });
+            else if (watched == volumetb)
+                RunGuarded([this] { volumetbEnter(); });
+            else if (watched == vyberhlasbitbtn)
+                RunGuarded([this] { vyberhlasbitbtnEnter(); });
+            else if (watched == closebitbtn)
+                RunGuarded([this] { closebitbtnEnter(); });
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -76,7 +76,6 @@ private:
     bool refreshing_ = false;
 };
 
-
 // The Voice command: text 18 when speech is not allowed; otherwise connect and load the
 // stored voice, show the window modally, then store and connect the choice (OK, "Voice
 // selected.") or say the main window's caption.

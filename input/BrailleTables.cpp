@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "runtime/Digits.h"
+#include "runtime/FileLocations.h"
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
-#include "runtime/FileLocations.h"
 #include "speech/SpeechState.h"
 
 std::array<brlpreftype, kPrefixCapacity> prefixTable;

@@ -5,7 +5,7 @@
 #include "runtime/KeyTable.h"
 
 HeldKeys HeldKeysNow() {
-    return {IsKeyDown(vk::Up), IsKeyDown(vk::Down),  IsKeyDown(vk::Left),
+    return {IsKeyDown(vk::Up),    IsKeyDown(vk::Down),  IsKeyDown(vk::Left),
             IsKeyDown(vk::Right), IsKeyDown(vk::Shift), IsKeyDown(vk::Space)};
 }
 

@@ -1,10 +1,9 @@
 #include "platform/EspeakEngine.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/EspeakStream.h"
 #include "platform/EspeakVoices.h"
@@ -20,17 +19,15 @@ namespace {
 
 std::string InterfaceLanguage() {
     switch (languageBase) {
-    case 1000: return "cs";
-    case 2000: return "en";
-    default: return "sk";
+        case 1000: return "cs";
+        case 2000: return "en";
+        default: return "sk";
     }
 }
 
 // ---- the SAPI 4 objects ----
 
-class EspeakCentral : public ITTSCentral,
-                      public ITTSAttributes,
-                      public std::enable_shared_from_this<EspeakCentral> {
+class EspeakCentral : public ITTSCentral, public ITTSAttributes, public std::enable_shared_from_this<EspeakCentral> {
 public:
     explicit EspeakCentral(const std::string& voiceName) : state_(std::make_shared<VoiceState>()) {
         state_->voiceName = voiceName;
@@ -94,14 +91,11 @@ public:
         return S_OK;
     }
 
-    HRESULT UnRegister(uint32_t key) override {
-        return state_->sinks.erase(key) ? S_OK : E_INVALIDARG;
-    }
+    HRESULT UnRegister(uint32_t key) override { return state_->sinks.erase(key) ? S_OK : E_INVALIDARG; }
 
     HRESULT QueryAttributes(std::shared_ptr<ITTSAttributes>* attributes) override {
         if (!attributes) return E_INVALIDARG;
-        *attributes = std::shared_ptr<ITTSAttributes>(shared_from_this(),
-                                                      static_cast<ITTSAttributes*>(this));
+        *attributes = std::shared_ptr<ITTSAttributes>(shared_from_this(), static_cast<ITTSAttributes*>(this));
         return S_OK;
     }
 
@@ -234,8 +228,7 @@ HRESULT CreateEspeakCentral(const std::string& language, std::shared_ptr<ITTSCen
     return S_OK;
 }
 
-std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text,
-                                  uint32_t speed_wpm) {
+std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text, uint32_t speed_wpm) {
     std::vector<int16_t> samples;
     const EspeakVoice* voice = InitEspeakVoices() ? VoiceByName(modeName) : nullptr;
     if (!voice || !StartEspeakStream()) return samples;
@@ -247,4 +240,3 @@ std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string
     RenderEspeakJob(std::move(job));
     return samples;
 }
-

@@ -31,12 +31,7 @@ constexpr uint32_t kEspeakTextSsml = 0x100;
 // device, E_INVALIDARG for a language no voice speaks.
 HRESULT CreateEspeakCentral(const std::string& language, std::shared_ptr<ITTSCentral>* central);
 
-
-
-
 // The samples a voice (by mode name) produces for a Windows-1250 text at a speed, exactly
 // as they would be played (leading near-silence trimmed), synthesized in memory on the
 // synthesis thread after the texts queued before it. Empty for an unknown voice.
-std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text,
-                                  uint32_t speed_wpm);
-
+std::vector<int16_t> EspeakRender(const std::string& modeName, const std::string& text, uint32_t speed_wpm);

@@ -3,14 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-#include <espeak-ng/speak_lib.h>
-
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <espeak-ng/speak_lib.h>
 #include <mutex>
 #include <thread>
 
@@ -79,8 +77,7 @@ std::deque<QueuedBuffer> engineQueued;
 int engineQueuedSamples = 0;
 
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -154,8 +151,7 @@ bool QueueSamples(const int16_t* samples, int count, SynthContext& context) {
         }
         engineBuffers.push_back(id);
     }
-    alBufferData(id, AL_FORMAT_MONO16, samples, count * static_cast<ALsizei>(sizeof(int16_t)),
-                 EspeakSampleRate());
+    alBufferData(id, AL_FORMAT_MONO16, samples, count * static_cast<ALsizei>(sizeof(int16_t)), EspeakSampleRate());
     if (AudioCallsSucceeded()) alSourceQueueBuffers(engineSource, 1, &id);
     if (!AudioCallsSucceeded()) {
         engineFreeBuffers.push_back(id);
@@ -225,14 +221,12 @@ SynthResult Synthesize(const Job& job) {
     espeak_SetParameter(espeakRATE, static_cast<int>(job.speed_wpm), 0);
     espeak_SetParameter(espeakPITCH, job.pitch, 0);
     const uint32_t left = job.volume & 0xFFFF;
-    espeak_SetParameter(espeakVOLUME, static_cast<int>((left * kEspeakVolumeNormal + 0x7FFF) / 0xFFFF),
-                        0);
+    espeak_SetParameter(espeakVOLUME, static_cast<int>((left * kEspeakVolumeNormal + 0x7FFF) / 0xFFFF), 0);
     SynthContext context;
     context.memory = job.memory;
     context.trimLeft = EspeakSampleRate() * kLeadingTrim_ms / 1000;
     const unsigned int options = espeakCHARS_UTF8 | (job.ssml ? espeakSSML : 0);
-    espeak_Synth(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0, options, nullptr,
-                 &context);
+    espeak_Synth(job.text.c_str(), job.text.size() + 1, 0, POS_CHARACTER, 0, options, nullptr, &context);
     if (context.cancelled) espeak_Cancel();
     if (context.audioFailed) return SynthResult::AudioFailed;
     return context.cancelled ? SynthResult::Reset : SynthResult::Complete;
@@ -420,8 +414,7 @@ void ShutdownEspeakEngine() {
     OpenAlUnregisterSource(engineSource);
     alDeleteSources(1, &engineSource);
     engineSource = 0;
-    if (!engineBuffers.empty())
-        alDeleteBuffers(static_cast<ALsizei>(engineBuffers.size()), engineBuffers.data());
+    if (!engineBuffers.empty()) alDeleteBuffers(static_cast<ALsizei>(engineBuffers.size()), engineBuffers.data());
     engineBuffers.clear();
     engineFreeBuffers.clear();
     espeakLoadedVoice.clear();
@@ -434,8 +427,7 @@ std::chrono::steady_clock::time_point EspeakFirstSampleTime() {
 double EspeakDeviceLatency_s() {
     if (!engineRunning || !engineSource) return 0.0;
     if (alIsExtensionPresent("AL_SOFT_source_latency")) {
-        auto getSourcedv =
-            reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
+        auto getSourcedv = reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
         if (getSourcedv) {
             ALdouble offsetAndLatency[2] = {0.0, 0.0};
             getSourcedv(engineSource, AL_SEC_OFFSET_LATENCY_SOFT, offsetAndLatency);

@@ -1,9 +1,8 @@
 #include "platform/EspeakVoices.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <espeak-ng/speak_lib.h>
 
 #include "platform/EspeakEngine.h"
 #include "runtime/cp1250.h"
@@ -42,8 +41,7 @@ GUID ModeIdOf(const std::string& identifier) {
 bool InitEspeakVoices() {
     if (espeakTried) return espeakReady;
     espeakTried = true;
-    espeakRate_hz = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kEspeakBuffer_ms, nullptr,
-                                      espeakINITIALIZE_DONT_EXIT);
+    espeakRate_hz = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, kEspeakBuffer_ms, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (espeakRate_hz <= 0) {
         espeakRate_hz = 0;
         return false;
@@ -79,8 +77,7 @@ const EspeakVoice* VoiceByName(const std::string& name) {
 
 bool SpeaksLanguage(const EspeakVoice& voice, const std::string& language) {
     return voice.language == language ||
-           (voice.language.size() > language.size() &&
-            voice.language.compare(0, language.size(), language) == 0 &&
+           (voice.language.size() > language.size() && voice.language.compare(0, language.size(), language) == 0 &&
             voice.language[language.size()] == '-');
 }
 

@@ -4,7 +4,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -32,8 +31,8 @@ constexpr ALCint kRefresh_hz = 172;
 // silent or not: two thirds of the mixer's time. Without it a sum beyond full scale clips,
 // as it does on a sound card mixing in hardware.
 constexpr ALCint kOutputLimiter = ALC_FALSE;
-constexpr ALCint kAttributes[] = {ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz,
-                                  ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
+constexpr ALCint kAttributes[] = {
+    ALC_FREQUENCY, kOutputRate_hz, ALC_REFRESH, kRefresh_hz, ALC_OUTPUT_LIMITER_SOFT, kOutputLimiter, 0};
 
 // On a PipeWire server OpenAL mixes into a stream of our own (its loopback device), at the
 // server's own rate so that nothing resamples, one graph cycle at a time. A sound reaches
@@ -49,11 +48,9 @@ constexpr int kPipeWireWaitCycle_frames = 1024;
 // How long after the last key press a wait may lengthen the cycle: longer than a key's
 // spoken echo, so that a typist's next key finds the short cycle.
 constexpr auto kKeyQuiet = std::chrono::milliseconds(1000);
-constexpr ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                          ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                                          ALC_FREQUENCY,            kPipeWireRate_hz,
-                                          ALC_OUTPUT_LIMITER_SOFT,  kOutputLimiter,
-                                          0};
+constexpr ALCint kLoopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                          ALC_FLOAT_SOFT,           ALC_FREQUENCY,   kPipeWireRate_hz,
+                                          ALC_OUTPUT_LIMITER_SOFT,  kOutputLimiter,  0};
 // Null unless OpenAL plays through the PipeWire stream.
 std::unique_ptr<PipeWireOutput> pipeWireOutput;
 // While sound plays, the idle watch looks whether it still does at least this often, and
@@ -81,7 +78,7 @@ std::chrono::milliseconds idleTime = kIdleTime;
 constexpr std::chrono::milliseconds kRestTime{5000};
 std::chrono::milliseconds restTime = kRestTime;
 Clock::time_point idleLastActive;
-int waitDepth = 0;              // waits in progress (nested ones count each)
+int waitDepth = 0;               // waits in progress (nested ones count each)
 Clock::time_point lastKeyPress;  // the epoch before the first
 int cycleAsked = kPipeWireCycle_frames;
 std::vector<ALuint> idleSources;

@@ -1,12 +1,11 @@
 #include "platform/PipeWireOutput.h"
 
-#include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
-
 #include <cerrno>  // program_invocation_short_name
 #include <chrono>
-#include <mutex>
 #include <cstring>
+#include <mutex>
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
 #include <string>
 
 struct PipeWireOutput::Listener {
@@ -55,9 +54,8 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Open(int rate_hz, int channels, 
     const std::string latency = NodeLatency(latency_frames, rate_hz);
     // Named after the program, as mixers list a PulseAudio client.
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
-                                             PW_KEY_MEDIA_ROLE, "Accessibility", PW_KEY_NODE_LATENCY,
-                                             latency.c_str(), PW_KEY_APP_NAME, program_invocation_short_name,
-                                             nullptr);
+                                             PW_KEY_MEDIA_ROLE, "Accessibility", PW_KEY_NODE_LATENCY, latency.c_str(),
+                                             PW_KEY_APP_NAME, program_invocation_short_name, nullptr);
     out->stream_ = pw_stream_new(out->core_, program_invocation_short_name, props);
     if (!out->stream_) {
         pw_thread_loop_unlock(out->loop_);
@@ -86,11 +84,11 @@ std::unique_ptr<PipeWireOutput> PipeWireOutput::Open(int rate_hz, int channels, 
     const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
     // The process call comes on the data thread, in the graph cycle itself: no hop to the
     // loop's thread between the server's wake-up and our frames.
-    const int connected = pw_stream_connect(
-        out->stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                     PW_STREAM_FLAG_RT_PROCESS),
-        params, 1);
+    const int connected =
+        pw_stream_connect(out->stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                       PW_STREAM_FLAG_RT_PROCESS),
+                          params, 1);
     const bool ok = connected == 0 && out->waitConnected();
     pw_thread_loop_unlock(out->loop_);
     if (!ok) return nullptr;

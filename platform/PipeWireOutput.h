@@ -65,7 +65,7 @@ private:
     void* user_ = nullptr;
     int channels_ = 2;
     int rate_hz_ = 48000;
-    int state_ = 0;  // the stream's pw_stream_state, under the loop's lock
+    int state_ = 0;         // the stream's pw_stream_state, under the loop's lock
     std::mutex postMutex_;  // one poster at a time: the loop's queue has a single writer
     std::atomic<bool> active_{true};
     std::atomic<int> cycle_frames_{0};

@@ -6,9 +6,7 @@ PostedCalls::~PostedCalls() {
     for (const auto& notice : destroyNotices_) notice();
 }
 
-void PostedCalls::whenDestroyed(std::function<void()> notice) {
-    destroyNotices_.push_back(std::move(notice));
-}
+void PostedCalls::whenDestroyed(std::function<void()> notice) { destroyNotices_.push_back(std::move(notice)); }
 
 void PostedCalls::post(std::function<void()> call) {
     std::lock_guard lock(mutex_);

@@ -6,12 +6,11 @@
 // then ordered by that mutex, which the thread sanitizer can see (it cannot see inside Qt).
 // Calls still queued when the object is destroyed are dropped.
 
+#include <QObject>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
-
-#include <QObject>
 
 class PostedCalls : public QObject {
     Q_OBJECT

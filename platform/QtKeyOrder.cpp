@@ -90,8 +90,7 @@ QObject* RouteOf(const HeldKey& key) {
         if (press != pressTargets.end() && press->second) return press->second;
     }
     if (QWidget* grabber = QWidget::keyboardGrabber()) return grabber;
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup->focusWidget() ? popup->focusWidget() : popup;
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
     QWidget* focus = QApplication::focusWidget();
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && (!focus || focus->window() != modal)) return modal->focusWidget() ? modal->focusWidget() : modal;
@@ -131,7 +130,8 @@ bool IsKeyHandlerReceiver(const QObject* receiver) {
 }
 
 bool HasCommit(const QEvent* event) {
-    return event->type() == QEvent::InputMethod && !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
+    return event->type() == QEvent::InputMethod &&
+           !static_cast<const QInputMethodEvent*>(event)->commitString().isEmpty();
 }
 
 }  // namespace

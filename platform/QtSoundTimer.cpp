@@ -1,11 +1,10 @@
 #include "platform/QtSoundTimer.h"
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <sys/timerfd.h>
 #include <system_error>
+#include <unistd.h>
 
 QtSoundTimer::QtSoundTimer() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");

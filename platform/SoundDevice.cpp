@@ -3,7 +3,6 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alext.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,8 +12,8 @@
 #include <iterator>
 #include <thread>
 
-#include "runtime/KvError.h"
 #include "platform/OpenAlDevice.h"
+#include "runtime/KvError.h"
 #include "runtime/SoundBankFile.h"
 
 namespace {
@@ -45,8 +44,8 @@ void SoundDevice::Initialize() {
 
 // ---- TWaveCollectionItem ----
 
-TWaveCollectionItem::TWaveCollectionItem(const TWaveCollection& owner, std::string name,
-                                         int sampleRate_hz, int channels, std::vector<int16_t> samples)
+TWaveCollectionItem::TWaveCollectionItem(const TWaveCollection& owner, std::string name, int sampleRate_hz,
+                                         int channels, std::vector<int16_t> samples)
     : owner_(owner),
       name_(std::move(name)),
       sampleRate_hz_(sampleRate_hz),

@@ -31,8 +31,8 @@ private:
 // next; they apply to the sounding wave at once.
 class TWaveCollectionItem : public WaveItem {
 public:
-    TWaveCollectionItem(const TWaveCollection& owner, std::string name, int sampleRate_hz,
-                        int channels, std::vector<int16_t> samples);
+    TWaveCollectionItem(const TWaveCollection& owner, std::string name, int sampleRate_hz, int channels,
+                        std::vector<int16_t> samples);
     ~TWaveCollectionItem() override;
     TWaveCollectionItem(const TWaveCollectionItem&) = delete;
     TWaveCollectionItem& operator=(const TWaveCollectionItem&) = delete;

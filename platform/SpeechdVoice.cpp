@@ -1,33 +1,31 @@
 #include "platform/SpeechdVoice.h"
 
-#include <libspeechd.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <libspeechd.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/PostedCalls.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 
 int speechdRetryAfter_ms = kSpeechdRetry_ms;
@@ -45,7 +43,7 @@ struct SpeechdLink {
     std::condition_variable wake;
     std::deque<std::function<void(SpeechdLink&)>> commands;
     bool quit = false;
-    bool finished = false;  // the thread has closed the connection and ended
+    bool finished = false;            // the thread has closed the connection and ended
     PostedCalls* receiver = nullptr;  // the voice's, on the user-interface thread; null once gone
     std::function<void(size_t messageId, SPDNotificationType type)> onEvent;  // runs there
     // The link thread only.
@@ -73,9 +71,9 @@ SpeechdRegistry* const speechdRegistry = new SpeechdRegistry;
 
 std::string ServiceLanguage() {
     switch (languageBase) {
-    case 1000: return "cs";
-    case 2000: return "en";
-    default: return "sk";
+        case 1000: return "cs";
+        case 2000: return "en";
+        default: return "sk";
     }
 }
 
@@ -88,13 +86,11 @@ SPDConnection* OpenConnection() {
     std::free(error);
     error = nullptr;
     if (!address) return nullptr;
-    const bool missingSocket = address->method == SPD_METHOD_UNIX_SOCKET &&
-                               address->unix_socket_name &&
+    const bool missingSocket = address->method == SPD_METHOD_UNIX_SOCKET && address->unix_socket_name &&
                                access(address->unix_socket_name, F_OK) != 0;
     SPDConnection* connection = nullptr;
     if (autospawn || !missingSocket) {
-        connection = spd_open2("interpret", "main", nullptr, SPD_MODE_THREADED, address,
-                               autospawn ? 1 : 0, &error);
+        connection = spd_open2("interpret", "main", nullptr, SPD_MODE_THREADED, address, autospawn ? 1 : 0, &error);
     }
     std::free(error);
     SPDConnectionAddress__free(address);
@@ -151,8 +147,7 @@ void WatchForHangUp(SpeechdLink& link, std::function<void()> onHangUp) {
     }
     link.hangUpWatch = std::thread([&link, socket, wake = link.hangUpWake, onHangUp = std::move(onHangUp)] {
         pollfd fds[2] = {{socket, POLLRDHUP, 0}, {wake, POLLIN, 0}};
-        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
-        }
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {}
         ::close(socket);
         if (fds[1].revents == 0 && (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR))) link.Post(onHangUp);
     });
@@ -189,8 +184,7 @@ public:
         delete receiver_.data();
         // A working service closes at once; a stuck one is left behind.
         std::unique_lock lock(link_->mutex);
-        if (linkStarted_)
-            link_->wake.wait_for(lock, kCloseWait, [&] { return link_->finished; });
+        if (linkStarted_) link_->wake.wait_for(lock, kCloseWait, [&] { return link_->finished; });
     }
 
     void SetEventInterests(int) override { Connect(); }
@@ -215,8 +209,7 @@ public:
         Command([this, localId = message.localId, utf8, ssml](SpeechdLink& link) {
             if (!link.connection) return;
             const SPDDataMode mode = ssml ? SPD_DATA_SSML : SPD_DATA_TEXT;
-            if (mode != link.dataMode && spd_set_data_mode(link.connection, mode) == 0)
-                link.dataMode = mode;
+            if (mode != link.dataMode && spd_set_data_mode(link.connection, mode) == 0) link.dataMode = mode;
             const int messageId = spd_say(link.connection, SPD_MESSAGE, utf8.c_str());
             link.Post([this, localId, messageId] { OnSaid(localId, messageId); });
         });
@@ -258,16 +251,15 @@ private:
             }
         });
         link_->receiver = receiver_;
-        link_->onEvent = [this](size_t messageId, SPDNotificationType type) {
-            OnEvent(messageId, type);
-        };
+        link_->onEvent = [this](size_t messageId, SPDNotificationType type) { OnEvent(messageId, type); };
     }
 
     // The stand-in is not for ever: once speechdRetryAfter_ms have passed since the service
     // was given up, the next text goes to the service again (unless the stand-in is still
     // speaking, which the service would talk over).
     void TryServiceAgain() {
-        if (standInSpeaking_ || std::chrono::steady_clock::now() < gaveUpAt_ + std::chrono::milliseconds(speechdRetryAfter_ms))
+        if (standInSpeaking_ ||
+            std::chrono::steady_clock::now() < gaveUpAt_ + std::chrono::milliseconds(speechdRetryAfter_ms))
             return;
         NewLink();
         mode_ = Mode::Unconnected;
@@ -288,8 +280,7 @@ private:
         mode_ = Mode::Service;
         linkStarted_ = true;
         std::thread(RunLink, link_).detach();
-        Command([this, weak = std::weak_ptr<SpeechdLink>(link_),
-                 language = ServiceLanguage()](SpeechdLink& link) {
+        Command([this, weak = std::weak_ptr<SpeechdLink>(link_), language = ServiceLanguage()](SpeechdLink& link) {
             link.connection = OpenConnection();
             if (link.connection) {
                 link.clientId = spd_get_client_id(link.connection);
@@ -325,8 +316,7 @@ private:
         for (std::size_t i = 0; i < outstanding_.size(); ++i) PostEndStream();
         for (const Message& message : outstanding_)
             if (message.messageId > 0) purgedIds_.push_back(message.messageId);
-        if (purgedIds_.size() > kRemembered)
-            purgedIds_.erase(purgedIds_.begin(), purgedIds_.end() - kRemembered);
+        if (purgedIds_.size() > kRemembered) purgedIds_.erase(purgedIds_.begin(), purgedIds_.end() - kRemembered);
         outstanding_.clear();
         UpdateWatchdog();
     }
@@ -362,27 +352,25 @@ private:
 
     void OnEvent(size_t messageId, SPDNotificationType type) {
         if (mode_ != Mode::Service) return;
-        auto it = std::find_if(outstanding_.begin(), outstanding_.end(), [&](const Message& m) {
-            return m.messageId == static_cast<long>(messageId);
-        });
+        auto it = std::find_if(outstanding_.begin(), outstanding_.end(),
+                               [&](const Message& m) { return m.messageId == static_cast<long>(messageId); });
         if (it == outstanding_.end()) {
-            const bool purged = std::find(purgedIds_.begin(), purgedIds_.end(),
-                                          static_cast<long>(messageId)) != purgedIds_.end();
+            const bool purged =
+                std::find(purgedIds_.begin(), purgedIds_.end(), static_cast<long>(messageId)) != purgedIds_.end();
             if (!purged && early_.size() < kRemembered) early_[static_cast<long>(messageId)].push_back(type);
             return;
         }
         switch (type) {
-        case SPD_EVENT_BEGIN:
-            it->begun = true;
-            if (OnStartStream) OnStartStream();
-            break;
-        case SPD_EVENT_END:
-        case SPD_EVENT_CANCEL:
-            outstanding_.erase(it);
-            if (OnEndStream) OnEndStream();
-            break;
-        default:
-            break;
+            case SPD_EVENT_BEGIN:
+                it->begun = true;
+                if (OnStartStream) OnStartStream();
+                break;
+            case SPD_EVENT_END:
+            case SPD_EVENT_CANCEL:
+                outstanding_.erase(it);
+                if (OnEndStream) OnEndStream();
+                break;
+            default: break;
         }
         UpdateWatchdog();
     }
@@ -396,15 +384,14 @@ private:
             watchedMessage_ = 0;
             return;
         }
-        const auto speaking = std::find_if(outstanding_.begin(), outstanding_.end(),
-                                           [](const Message& m) { return m.begun; });
+        const auto speaking =
+            std::find_if(outstanding_.begin(), outstanding_.end(), [](const Message& m) { return m.begun; });
         const uint64_t watched = speaking == outstanding_.end() ? 0 : speaking->localId;
         if (watchdog_->isActive() && watched == watchedMessage_) return;
         watchedMessage_ = watched;
         watchdog_->start(watched == 0 ? kSpeechdBeginTimeout_ms
                                       : kSpeechdEndTimeout_ms +
-                                            kSpeechdEndTimeoutPerByte_ms *
-                                                static_cast<int>(speaking->text.size()));
+                                            kSpeechdEndTimeoutPerByte_ms * static_cast<int>(speaking->text.size()));
     }
 
     // Which texts the stand-in speaks again when the service is given up: all of them when
@@ -449,7 +436,7 @@ private:
     Mode mode_ = Mode::Unconnected;
     std::shared_ptr<SpeechdLink> link_;
     QPointer<PostedCalls> receiver_;
-    QTimer* watchdog_ = nullptr;  // a child of receiver_
+    QTimer* watchdog_ = nullptr;   // a child of receiver_
     uint64_t watchedMessage_ = 0;  // the message whose end it waits for; 0: a begin
     bool linkStarted_ = false;
     std::deque<Message> outstanding_;  // sent to the service and not ended, in order
@@ -487,8 +474,7 @@ void SpeechdVoice::SpeakFallback(const std::string& text, int flags) {
         std::shared_ptr<ITTSCentral> central;
         uint32_t key = 0;
         auto sink = std::make_shared<FallbackSink>(this);
-        if (!Failed(CreateEspeakCentral(ServiceLanguage(), &central)) &&
-            !Failed(central->Register(sink, &key))) {
+        if (!Failed(CreateEspeakCentral(ServiceLanguage(), &central)) && !Failed(central->Register(sink, &key))) {
             fallback_ = central;
             fallbackSink_ = sink;
         }

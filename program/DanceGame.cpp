@@ -12,18 +12,18 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/cp1250.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "runtime/Sounds.h"
 #include "runtime/Builtins.h"
+#include "runtime/Input.h"
+#include "runtime/Screen.h"
+#include "runtime/Sounds.h"
+#include "runtime/cp1250.h"
 
 IntStack gosubStack = nullptr;
 int32_t returnCode = 0;
 
 namespace {
 
-constexpr int kCouples = 101;   // couples 0..100
+constexpr int kCouples = 101;  // couples 0..100
 constexpr double kLastLevel = 100;
 
 // The program's variables; every run starts with all numbers 0 and all texts empty.
@@ -52,16 +52,14 @@ const std::string kTitle = T(";hra taňec.");
 const std::string kRulesPrompt = T(";keď chceš pravidlá stlač hociktorú klávesu okrem medzerníka.");
 const std::string kRules1 = T(";stručné pravidlá.");
 const std::string kRules2 = T(";táto hra precvičí tvoju pameť na mená.");
-const std::string kRules3 = T(
-    ";na začiatku predstavím jeden taňečný pár. tvojou úlohou buďe napísať mená oboch "
-    "taňečníkov. k napísaňiu ťa vyzve takýto signál.");
+const std::string kRules3 =
+    T(";na začiatku predstavím jeden taňečný pár. tvojou úlohou buďe napísať mená oboch "
+      "taňečníkov. k napísaňiu ťa vyzve takýto signál.");
 const std::string kRules4 = T(";keď mená napíšeš správňe pridám ďalší pár.");
 const std::string kRules5 = T(";príklad zapísaňia taňečného páru:");
-const std::vector<std::string> kExampleLines = {
-    T(";jozef,;"),       T(";,medzerník,;"), T(";,s, alebo ,so,;"),
-    T(";,medzerník,;"),  T(";,zuzanou,;"),   T(";,pravá horná klávesa.")};
-const std::string kRulesAgain =
-    T(";keď chceš ešťe raz zopakovať pravidlá, stlač hociktorú klávesu okrem medzerníka.");
+const std::vector<std::string> kExampleLines = {T(";jozef,;"),      T(";,medzerník,;"), T(";,s, alebo ,so,;"),
+                                                T(";,medzerník,;"), T(";,zuzanou,;"),   T(";,pravá horná klávesa.")};
+const std::string kRulesAgain = T(";keď chceš ešťe raz zopakovať pravidlá, stlač hociktorú klávesu okrem medzerníka.");
 const std::string kDanced = T(";na zábave tancovali:");
 const std::string kWriteCouple = T("zapíš pár.");
 const std::string kBlank = " ";
@@ -72,28 +70,40 @@ const std::string kScore = T("počet správnych odpovedí,");
 const std::string kRecordTie = T("vyrovnaňie doterajšieho rekordu.");
 const std::string kNewRecord = T("nový rekord. doterajší bol");
 const std::string kTime = T(";čas:,;");
-const std::string kContinuePrompt =
-    T(";keď chceš pokračovať v hre stlač hociktorú klávesu okrem medzerníka.");
+const std::string kContinuePrompt = T(";keď chceš pokračovať v hre stlač hociktorú klávesu okrem medzerníka.");
 const std::string kGameCount = T(";počet hier");
 const std::string kLongestGame = T(";najdlhšia hra");
-const std::array<std::string, 5> kPairsInWords = {
-    "", T("jeden správňe zapísaný pár."), T("dva správňe zapísané páry."),
-    T("tri správňe zapísané páry."), T("štyri správňe zapísané páry.")};
+const std::array<std::string, 5> kPairsInWords = {"", T("jeden správňe zapísaný pár."), T("dva správňe zapísané páry."),
+                                                  T("tri správňe zapísané páry."), T("štyri správňe zapísané páry.")};
 const std::string kPairsAfterNumber = T("správňe zapísaných párov.");
 
 // Names 1..21; entry 0 stands unused.
 const std::array<std::string, 22> kBoys = {
-    "",          T("adam "),  T("braňo "),   T("cyril "), T("dušan "), T("emil "),
-    T("filip "), T("gusto "), T("hubert "),  T("ivan "),  T("jozef "), T("karol "),
-    T("laco "),  T("milan "), T("norbert "), T("ondrej "), T("peter "), T("rudo "),
-    T("stano "), T("tomáš "), T("vlado "),   T("zdeno ")};
-const std::array<std::string, 22> kGirls = {
-    "",
-    T("s alenou"),     T("s boženou"),   T("s cecíliou"), T("s darinou"),    T("s evou"),
-    T("s františkou"), T("s gabikou"),   T("s helenou"),  T("s ivetou"),     T("s jarmilou"),
-    T("s katarínou"),  T("s lujzou"),    T("s máriou"),   T("s natašou"),    T("s olgou"),
-    T("s pavlou"),     T("s renatou"),   T("so svetlanou"), T("s tamarou"),  T("s vierou"),
-    T("so zuzanou")};
+    "",           T("adam "), T("braňo "), T("cyril "), T("dušan "), T("emil "),  T("filip "),   T("gusto "),
+    T("hubert "), T("ivan "), T("jozef "), T("karol "), T("laco "),  T("milan "), T("norbert "), T("ondrej "),
+    T("peter "),  T("rudo "), T("stano "), T("tomáš "), T("vlado "), T("zdeno ")};
+const std::array<std::string, 22> kGirls = {"",
+                                            T("s alenou"),
+                                            T("s boženou"),
+                                            T("s cecíliou"),
+                                            T("s darinou"),
+                                            T("s evou"),
+                                            T("s františkou"),
+                                            T("s gabikou"),
+                                            T("s helenou"),
+                                            T("s ivetou"),
+                                            T("s jarmilou"),
+                                            T("s katarínou"),
+                                            T("s lujzou"),
+                                            T("s máriou"),
+                                            T("s natašou"),
+                                            T("s olgou"),
+                                            T("s pavlou"),
+                                            T("s renatou"),
+                                            T("so svetlanou"),
+                                            T("s tamarou"),
+                                            T("s vierou"),
+                                            T("so zuzanou")};
 
 // Any number outside 2..21 selects name 1.
 int NameNumber(double draw) { return (draw >= 2 && draw <= 21) ? static_cast<int>(draw) : 1; }
@@ -103,10 +113,9 @@ struct Note {
 };
 const Note kIntroTune[] = {{200, 140, 0}, {249, 140, 10}, {300, 140, 10}, {150, 140, 10}, {200, 200, 10}};
 const Note kRulesTune[] = {{500, 90, 5}, {600, 90, 10}, {720, 90, 10}, {360, 90, 10}, {500, 300, 10}};
-const Note kRecordFanfare[] = {
-    {200, 380, 0},  {270, 380, 10}, {200, 190, 10}, {335, 190, 10}, {270, 190, 10},
-    {200, 190, 10}, {270, 380, 10}, {270, 380, 10}, {300, 190, 10}, {335, 190, 10},
-    {300, 190, 10}, {255, 190, 10}, {270, 380, 10}, {270, 380, 10}};
+const Note kRecordFanfare[] = {{200, 380, 0},  {270, 380, 10}, {200, 190, 10}, {335, 190, 10}, {270, 190, 10},
+                               {200, 190, 10}, {270, 380, 10}, {270, 380, 10}, {300, 190, 10}, {335, 190, 10},
+                               {300, 190, 10}, {255, 190, 10}, {270, 380, 10}, {270, 380, 10}};
 
 template <std::size_t N>
 void PlayTune(const Note (&tune)[N]) {
@@ -116,8 +125,8 @@ void PlayTune(const Note (&tune)[N]) {
 // Points of the routine. The positive ones are the return codes that GOSUB pushes (the
 // line numbers of the source); the negative ones are only ever jumped to.
 enum Point : int32_t {
-    kAfterSetGirl = 120,          // GOSUB short pause
-    kAfterRecord = 230,           // GOSUB signal
+    kAfterSetGirl = 120,  // GOSUB short pause
+    kAfterRecord = 230,   // GOSUB signal
     kRulesSecond = 830,
     kRulesThird = 840,
     kRulesFourth = 850,
@@ -125,7 +134,7 @@ enum Point : int32_t {
     kRulesExample = 870,
     kRulesLast = 880,
     kTitlePoint = 100060,
-    kAfterDrawBoy = 100110,       // GOSUB set boy
+    kAfterDrawBoy = 100110,  // GOSUB set boy
     kShowCouples = 100120,
     kShowCouple = 100130,
     kFirstQuestion = 100140,
@@ -135,9 +144,9 @@ enum Point : int32_t {
     kContinuePoint = 100230,
     kGameCountPoint = 100250,
     kTimePoint = 100900,
-    kAfterSetBoy = 200110,        // GOSUB draw name
+    kAfterSetBoy = 200110,  // GOSUB draw name
     kLongestGamePoint = 200250,
-    kAfterDrawGirl = 300110,      // GOSUB set girl
+    kAfterDrawGirl = 300110,  // GOSUB set girl
 
     kRules = -1,
     kNewGame = -2,
@@ -159,15 +168,29 @@ enum Point : int32_t {
 
 bool IsReturnPoint(int32_t code) {
     switch (code) {
-        case kAfterSetGirl: case kAfterRecord: case kRulesSecond: case kRulesThird:
-        case kRulesFourth: case kRulesFifth: case kRulesExample: case kRulesLast:
-        case kTitlePoint: case kAfterDrawBoy: case kShowCouples: case kShowCouple:
-        case kFirstQuestion: case kAnswer: case kReadOutCouple: case kScorePoint:
-        case kContinuePoint: case kGameCountPoint: case kTimePoint: case kAfterSetBoy:
-        case kLongestGamePoint: case kAfterDrawGirl:
-            return true;
-        default:
-            return false;
+        case kAfterSetGirl:
+        case kAfterRecord:
+        case kRulesSecond:
+        case kRulesThird:
+        case kRulesFourth:
+        case kRulesFifth:
+        case kRulesExample:
+        case kRulesLast:
+        case kTitlePoint:
+        case kAfterDrawBoy:
+        case kShowCouples:
+        case kShowCouple:
+        case kFirstQuestion:
+        case kAnswer:
+        case kReadOutCouple:
+        case kScorePoint:
+        case kContinuePoint:
+        case kGameCountPoint:
+        case kTimePoint:
+        case kAfterSetBoy:
+        case kLongestGamePoint:
+        case kAfterDrawGirl: return true;
+        default: return false;
     }
 }
 
@@ -335,21 +358,11 @@ void RunDanceGame() {
                 vars.level = 0;
                 point = kAddCouple;
                 break;
-            case kAddCouple:
-                point = Gosub(kDrawNameSub, kAfterDrawBoy);
-                break;
-            case kAfterDrawBoy:
-                point = Gosub(kSetBoySub, kAfterSetBoy);
-                break;
-            case kAfterSetBoy:
-                point = Gosub(kDrawNameSub, kAfterDrawGirl);
-                break;
-            case kAfterDrawGirl:
-                point = Gosub(kSetGirlSub, kAfterSetGirl);
-                break;
-            case kAfterSetGirl:
-                point = Gosub(kShortPauseSub, kShowCouples);
-                break;
+            case kAddCouple: point = Gosub(kDrawNameSub, kAfterDrawBoy); break;
+            case kAfterDrawBoy: point = Gosub(kSetBoySub, kAfterSetBoy); break;
+            case kAfterSetBoy: point = Gosub(kDrawNameSub, kAfterDrawGirl); break;
+            case kAfterDrawGirl: point = Gosub(kSetGirlSub, kAfterSetGirl); break;
+            case kAfterSetGirl: point = Gosub(kShortPauseSub, kShowCouples); break;
             case kShowCouples:
                 Print(kDanced);
                 vars.index = 0;
@@ -370,9 +383,7 @@ void RunDanceGame() {
                 vars.index = 0;
                 point = kAsk;
                 break;
-            case kAsk:
-                point = Gosub(kSignalSub, kAnswer);
-                break;
+            case kAsk: point = Gosub(kSignalSub, kAnswer); break;
             case kAnswer:
                 Print(kBlank);
                 InputItem(vars.answer, 0);
@@ -402,17 +413,13 @@ void RunDanceGame() {
                 vars.index += 1;
                 point = vars.index <= vars.level ? Gosub(kShortPauseSub, kReadOutCouple) : kAfterGame;
                 break;
-            case kAfterGame:
-                point = Gosub(kLongPauseSub, kScorePoint);
-                break;
+            case kAfterGame: point = Gosub(kLongPauseSub, kScorePoint); break;
             case kScorePoint:
                 PrintText(kScore, 2);
                 PrintNumber(0, vars.level);
                 point = Gosub(kRecordSub, kAfterRecord);
                 break;
-            case kAfterRecord:
-                point = Gosub(kSignalSub, kContinuePoint);
-                break;
+            case kAfterRecord: point = Gosub(kSignalSub, kContinuePoint); break;
             case kContinuePoint:
                 Print(kContinuePrompt);
                 KeyWait();
@@ -429,8 +436,7 @@ void RunDanceGame() {
                 Summary();
                 point = kEnd;
                 break;
-            case kEnd:
-                break;
+            case kEnd: break;
         }
     }
     StackClear(gosubStack);

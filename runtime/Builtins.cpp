@@ -1,5 +1,7 @@
 // The built-in functions RND, TIME$, LEFT$ and VAL.
 
+#include "runtime/Builtins.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,10 +10,9 @@
 #include <random>
 #include <string>
 
-#include "runtime/KvError.h"
 #include "runtime/Digits.h"
 #include "runtime/Host.h"
-#include "runtime/Builtins.h"
+#include "runtime/KvError.h"
 
 // ---- module state ----
 double savedRandom = 0;
@@ -28,7 +29,6 @@ namespace {
 
 // A double uniformly distributed in [0, 1): the top 53 bits of the next 64-bit draw.
 double NextUniform() { return static_cast<double>(randomGenerator() >> 11) * 0x1.0p-53; }
-
 
 // A 32-bit integer as the integer conversion reads it: leading blanks, an optional sign,
 // then decimal digits or "$" and hexadecimal digits, and nothing after them. Hexadecimal
@@ -118,8 +118,7 @@ void RandomizeFromClock() { randomGenerator.seed(runtimeHost.clock->seedFromCloc
 std::string TimeText() {
     const LocalTime now = runtimeHost.clock->localTime();
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d %02d %02d ", now.hour % 100, now.minute % 100,
-                  now.second % 100);
+    std::snprintf(buffer, sizeof buffer, "%02d %02d %02d ", now.hour % 100, now.minute % 100, now.second % 100);
     return buffer;
 }
 

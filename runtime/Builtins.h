@@ -9,7 +9,7 @@ extern double savedRandom;
 // a number): the kept one; x < 0: reseeds from the clock and gives 0.
 double Rnd(double x);
 void RandomizeFromClock();  // seeds the generator from the clock
-std::string TimeText();  // "HH MM SS "
+std::string TimeText();     // "HH MM SS "
 std::string LeftText(const std::string& text, double count);
 // With "%" in the text: every "%" becomes "$" and the text is read as a 32-bit integer
 // ("$" introduces hex digits); an invalid one throws KvError "'<text>' is not a valid

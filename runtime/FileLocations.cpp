@@ -1,15 +1,14 @@
 #include "runtime/FileLocations.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
+#include <pwd.h>
 #include <set>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -130,9 +129,8 @@ namespace {
 bool HasProgramExtension(const std::string& fileName) {
     if (fileName.size() <= kProgramExtension.size()) return false;
     const std::string_view tail = std::string_view(fileName).substr(fileName.size() - kProgramExtension.size());
-    return std::equal(tail.begin(), tail.end(), kProgramExtension.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-    });
+    return std::equal(tail.begin(), tail.end(), kProgramExtension.begin(),
+                      [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
 }
 
 // Alphabetical for a reader: letter case second.

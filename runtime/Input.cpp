@@ -1,13 +1,14 @@
 // INPUT and key reading: items of a line typed into the input dialog, and the one-key
 // buffer that the main window fills for INKEY$.
 
+#include "runtime/Input.h"
+
 #include <string>
 
-#include "runtime/TextTable.h"
 #include "runtime/Host.h"
 #include "runtime/Screen.h"
-#include "runtime/Input.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
 
 // ---- module state ----
 std::string pendingInput;

@@ -6,10 +6,9 @@
 #include <cstdint>
 
 namespace vk {
-constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
-              Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
-              Right = 39, Down = 40, Delete = 46, F1 = 112, F2 = 113, F4 = 115, F6 = 117, F7 = 118,
-              F8 = 119, Oem2 = 191;
+constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32, PageUp = 33,
+              PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46, F1 = 112,
+              F2 = 113, F4 = 115, F6 = 117, F7 = 118, F8 = 119, Oem2 = 191;
 }  // namespace vk
 
 // Bit 0x80 is set while the key is down.

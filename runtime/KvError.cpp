@@ -1,4 +1,5 @@
 #include "runtime/KvError.h"
+
 #include "runtime/Host.h"
 
 void ShowErrorBox(const std::string& message) {

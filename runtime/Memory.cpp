@@ -3,19 +3,19 @@
 // Saving replaces the file atomically (runtime/FileReplace), so a crash or a full disk never
 // leaves a half-written image behind; an image that could not be read is never saved.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "runtime/Memory.h"
 
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
 #include "runtime/FileReplace.h"
-#include "runtime/Memory.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 
 namespace {
 
@@ -26,18 +26,14 @@ int ramReadError = 0;
 // The input/output error for a failed file operation, in the words of the standard error box.
 std::string IoErrorText(int error) {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "File not found";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "File access denied";
-    case ENOSPC:
-    case EDQUOT:
-        return "Disk full";
-    default:
-        return "I/O error " + std::to_string(error);
+        case ENOENT:
+        case ENOTDIR: return "File not found";
+        case EACCES:
+        case EPERM:
+        case EROFS: return "File access denied";
+        case ENOSPC:
+        case EDQUOT: return "Disk full";
+        default: return "I/O error " + std::to_string(error);
     }
 }
 

@@ -1,16 +1,17 @@
 // The text screen: 24 lines of 80 columns kept in the main window's memo, the write
 // position, the three PRINT modes, scrolling, and speech of everything printed.
 
+#include "runtime/Screen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
-#include "runtime/Screen.h"
 #include "runtime/Input.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 
 // ---- module state ----
@@ -104,23 +105,20 @@ void ScreenWrite(std::string text) {
     StoreCursor(col, line);
 
     switch (printMode) {
-    case 0:
-        NewLine(col, line);
-        break;
-    case 2:
-        if (col >= kLastTabColumn) {
-            NewLine(col, line);
-        } else {
-            // One blank after a column just past a tab stop, else on to the next stop.
-            const int r = col % kTabWidth;
-            if (r == 1)
-                col += 1;
-            else if (r > 1)
-                col += kTabWidth - r;
-        }
-        break;
-    default:
-        break;
+        case 0: NewLine(col, line); break;
+        case 2:
+            if (col >= kLastTabColumn) {
+                NewLine(col, line);
+            } else {
+                // One blank after a column just past a tab stop, else on to the next stop.
+                const int r = col % kTabWidth;
+                if (r == 1)
+                    col += 1;
+                else if (r > 1)
+                    col += kTabWidth - r;
+            }
+            break;
+        default: break;
     }
     StoreCursor(col, line);
 }

@@ -23,8 +23,8 @@ constexpr int kScreenLines = 24;
 constexpr int kScreenWidth = 80;
 
 extern tscrcursor* screenCursor;
-extern uint8_t printMode;        // 0 new line, 2 next tab stop, anything else stay
-extern char decimalSeparator;    // the user's decimal separator, '.' until start-up sets it
+extern uint8_t printMode;      // 0 new line, 2 next tab stop, anything else stay
+extern char decimalSeparator;  // the user's decimal separator, '.' until start-up sets it
 
 void RuntimeReset();
 void ClearScreen();  // only while voiceAllowed

@@ -1,19 +1,18 @@
 #include "runtime/Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/Digits.h"
-#include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
 #include "runtime/FileReplace.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 
 std::string settingsFileName;
 
@@ -236,8 +235,7 @@ int ParseIniInteger(const std::string& value, int defaultValue) {
     return static_cast<int>(result);
 }
 
-std::string ReadIniString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue) {
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue) {
     std::optional<std::string> data = ReadWholeFile(settingsFileName);
     if (!data) return defaultValue;
     const std::optional<std::string> value = IniLines(*data).Get(section, key);

@@ -15,8 +15,7 @@ extern std::string settingsFileName;
 bool SettingsFileExists();
 int ReadIniInteger(const std::string& section, const std::string& key, int defaultValue);
 bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue);
-std::string ReadIniString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue);
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
 void WriteIniInteger(const std::string& section, const std::string& key, int value);
 void WriteIniBool(const std::string& section, const std::string& key, bool value);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
@@ -38,7 +37,9 @@ inline constexpr SettingKey kVoicePitchSetting{"Voice", "pitch"};
 inline constexpr SettingKey kVoiceSpeedSetting{"Voice", "speed"};
 inline constexpr SettingKey kVoiceVolumeSetting{"Voice", "volume"};
 
-inline int ReadIniInteger(const SettingKey& s, int defaultValue) { return ReadIniInteger(s.section, s.key, defaultValue); }
+inline int ReadIniInteger(const SettingKey& s, int defaultValue) {
+    return ReadIniInteger(s.section, s.key, defaultValue);
+}
 inline bool ReadIniBool(const SettingKey& s, bool defaultValue) { return ReadIniBool(s.section, s.key, defaultValue); }
 inline std::string ReadIniString(const SettingKey& s, const std::string& defaultValue) {
     return ReadIniString(s.section, s.key, defaultValue);

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 
-extern int languageBase;      // 1000 Czech, 2000 English, 3000 Slovak
-extern bool voiceAllowed;     // speech output allowed
-extern bool useSapi5;         // speak through the SAPI 5 voice
-extern bool voiceSelected;    // an engine is ready
-extern bool soundsEnabled;    // the Kvatra sounds play
-extern int soundVolume;       // hundredths of a decibel, -10000..0
-extern bool brailleKeys;      // six-key braille entry
-extern bool programStarted;   // Start has been used since start-up
-extern bool soundWaiting;     // a SOUND command waits for its duration
+extern int languageBase;     // 1000 Czech, 2000 English, 3000 Slovak
+extern bool voiceAllowed;    // speech output allowed
+extern bool useSapi5;        // speak through the SAPI 5 voice
+extern bool voiceSelected;   // an engine is ready
+extern bool soundsEnabled;   // the Kvatra sounds play
+extern int soundVolume;      // hundredths of a decibel, -10000..0
+extern bool brailleKeys;     // six-key braille entry
+extern bool programStarted;  // Start has been used since start-up
+extern bool soundWaiting;    // a SOUND command waits for its duration
 
 constexpr std::size_t kMemorySize = 65536;
 extern std::array<uint8_t, kMemorySize> memoryImage;

@@ -1,15 +1,13 @@
 #include "runtime/SoundBankFile.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sndfile.h>
 
 #include "runtime/KvError.h"
 
 namespace {
-
 
 constexpr std::size_t kTarBlock = 512;
 
@@ -23,9 +21,7 @@ struct ArchiveEntry {
 }
 
 // A NUL-terminated (or full-width) text field of a header.
-std::string HeaderText(const char* field, std::size_t width) {
-    return std::string(field, strnlen(field, width));
-}
+std::string HeaderText(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
 
 // An octal number field; false when it holds anything else.
 bool HeaderOctal(const char* field, std::size_t width, uint64_t& value) {

@@ -1,16 +1,17 @@
 // The Kvatra sounds: SOUND (PlaySound), BEEP and CLICK, played from the named waves of the
 // sound bank through runtimeHost.waves, with the SOUND wait on the main window's timer.
 
+#include "runtime/Sounds.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
 #include "runtime/Host.h"
 #include "runtime/Screen.h"
-#include "runtime/Sounds.h"
+#include "runtime/SharedFlags.h"
 
 // The sound set and the duration of the last SOUND that played (RuntimeReset sets both
 // back to 1 before each run).
@@ -28,9 +29,7 @@ int32_t Truncated(double value) {
     return static_cast<int32_t>(t);
 }
 
-std::string ToneName(std::size_t channel, int32_t set) {
-    return "snd" + std::to_string(channel) + std::to_string(set);
-}
+std::string ToneName(std::size_t channel, int32_t set) { return "snd" + std::to_string(channel) + std::to_string(set); }
 
 // A note's playback rate: 64 hertz per unit of the truncated note, a note of 0 as 2.
 int RateOf(double note) {

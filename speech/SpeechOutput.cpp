@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "runtime/Host.h"
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
-#include "runtime/Host.h"
 #include "runtime/Sounds.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
@@ -15,8 +15,8 @@ std::unique_ptr<DesktopVoice> voice5;
 
 namespace {
 
-constexpr uint8_t kSpeechRow = 2;        // Windows-1250 row of nationalLetters
-constexpr double kCapitalNote = 2000;    // the tone before a capital letter
+constexpr uint8_t kSpeechRow = 2;      // Windows-1250 row of nationalLetters
+constexpr double kCapitalNote = 2000;  // the tone before a capital letter
 constexpr double kCapitalTone_ms = 20;
 constexpr double kCapitalSoundSet = 1;
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "runtime/InProcessVoice.h"
-#include "runtime/Host.h"
 #include "runtime/DesktopVoice.h"
+#include "runtime/Host.h"
+#include "runtime/InProcessVoice.h"
 
 void Speak(const std::string& text);
 void SpeakWait(const std::string& text);

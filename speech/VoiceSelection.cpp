@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/TextTable.h"
+#include "runtime/Host.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
-#include "runtime/Host.h"
 #include "runtime/TextNumbers.h"
+#include "runtime/TextTable.h"
 #include "speech/SpeechOutput.h"
 #include "speech/SpeechState.h"
 
@@ -52,25 +52,24 @@ uint8_t LowerCp1250(uint8_t c) {
     if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 0x20);
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<uint8_t>(c + 0x20);
     switch (c) {
-    case 0x8A: return 0x9A;  // Š
-    case 0x8C: return 0x9C;  // Ś
-    case 0x8D: return 0x9D;  // Ť
-    case 0x8E: return 0x9E;  // Ž
-    case 0x8F: return 0x9F;  // Ź
-    case 0xA3: return 0xB3;  // Ł
-    case 0xA5: return 0xB9;  // Ą
-    case 0xAA: return 0xBA;  // Ş
-    case 0xAF: return 0xBF;  // Ż
-    case 0xBC: return 0xBE;  // Ľ
-    default: return c;
+        case 0x8A: return 0x9A;  // Š
+        case 0x8C: return 0x9C;  // Ś
+        case 0x8D: return 0x9D;  // Ť
+        case 0x8E: return 0x9E;  // Ž
+        case 0x8F: return 0x9F;  // Ź
+        case 0xA3: return 0xB3;  // Ł
+        case 0xA5: return 0xB9;  // Ą
+        case 0xAA: return 0xBA;  // Ş
+        case 0xAF: return 0xBF;  // Ż
+        case 0xBC: return 0xBE;  // Ľ
+        default: return c;
     }
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerCp1250(static_cast<uint8_t>(a[i])) != LowerCp1250(static_cast<uint8_t>(b[i])))
-            return false;
+        if (LowerCp1250(static_cast<uint8_t>(a[i])) != LowerCp1250(static_cast<uint8_t>(b[i]))) return false;
     return true;
 }
 
@@ -149,11 +148,13 @@ void PrepareSpeech() {
     audioDestination.reset();
     currentMode.reset();
     // Failures end the preparation silently: an empty ttsEnum means SAPI 4 is missing.
-    if (!inProcessVoiceFactory.createAudioDestination || Failed(inProcessVoiceFactory.createAudioDestination(&audioDestination))) {
+    if (!inProcessVoiceFactory.createAudioDestination ||
+        Failed(inProcessVoiceFactory.createAudioDestination(&audioDestination))) {
         audioDestination.reset();
         return;
     }
-    if (!inProcessVoiceFactory.createEnumerator || Failed(inProcessVoiceFactory.createEnumerator(&ttsEnum))) ttsEnum.reset();
+    if (!inProcessVoiceFactory.createEnumerator || Failed(inProcessVoiceFactory.createEnumerator(&ttsEnum)))
+        ttsEnum.reset();
 }
 
 void EnumerateVoices() {
@@ -212,8 +213,8 @@ void SelectVoice() {
 
     uint32_t speedMin = 0, speedMax = 0, speed = 0;
     if (ProbeRange<uint32_t>([&](uint32_t* v) { return attributes.SpeedGet(v); },
-                             [&](uint32_t v) { return attributes.SpeedSet(v); }, kSpeedHigh, speedMin,
-                             speedMax, speed)) {
+                             [&](uint32_t v) { return attributes.SpeedSet(v); }, kSpeedHigh, speedMin, speedMax,
+                             speed)) {
         auto& tb = voiceControls.speedtb;
         tb.SetMax(static_cast<int>(speedMax));
         tb.SetMin(static_cast<int>(speedMin));
@@ -223,8 +224,8 @@ void SelectVoice() {
 
     uint16_t pitchMin = 0, pitchMax = 0, pitch = 0;
     if (ProbeRange<uint16_t>([&](uint16_t* v) { return attributes.PitchGet(v); },
-                             [&](uint16_t v) { return attributes.PitchSet(v); }, kPitchHigh, pitchMin,
-                             pitchMax, pitch)) {
+                             [&](uint16_t v) { return attributes.PitchSet(v); }, kPitchHigh, pitchMin, pitchMax,
+                             pitch)) {
         auto& tb = voiceControls.pitchtb;
         tb.SetMax(pitchMax);
         tb.SetMin(pitchMin);
@@ -234,8 +235,8 @@ void SelectVoice() {
 
     uint32_t volumeMin = 0, volumeMax = 0, volume = 0;
     if (ProbeRange<uint32_t>([&](uint32_t* v) { return attributes.VolumeGet(v); },
-                             [&](uint32_t v) { return attributes.VolumeSet(v); }, kVolumeHigh, volumeMin,
-                             volumeMax, volume)) {
+                             [&](uint32_t v) { return attributes.VolumeSet(v); }, kVolumeHigh, volumeMin, volumeMax,
+                             volume)) {
         auto& tb = voiceControls.volumetb;
         tb.SetMax(VolumeStep(volumeMax));
         tb.SetMin(VolumeStep(volumeMin));

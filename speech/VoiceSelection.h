@@ -15,7 +15,7 @@ extern std::shared_ptr<IAudioMultiMediaDevice> audioDestination;
 extern std::shared_ptr<ITTSEnum> ttsEnum;        // empty: SAPI 4 is not available
 extern std::shared_ptr<ITTSCentral> ttsCentral;  // the connected voice
 extern std::shared_ptr<ITTSAttributes> ttsAttributes;
-extern std::unique_ptr<TTSMODEINFO> currentMode; // the voice recorded by voicelistClick
+extern std::unique_ptr<TTSMODEINFO> currentMode;  // the voice recorded by voicelistClick
 extern uint32_t notifyKey;
 
 // A track bar: range, position, tick frequency, enabled state; every change of position
@@ -35,8 +35,8 @@ struct VoiceControls {
     int itemIndex = -1;                  // selected item, -1 none
     TrackBar speedtb, pitchtb, volumetb;
     bool speedstaticEnabled = false, pitchstaticEnabled = false, volumestaticEnabled = false;
-    bool dialogActive = false;           // the voice settings window is the active window
-    std::function<void()> changed;       // the window refreshes its widgets
+    bool dialogActive = false;      // the voice settings window is the active window
+    std::function<void()> changed;  // the window refreshes its widgets
 };
 // Starts with the three track bars' onChange set to their level change handlers.
 extern VoiceControls voiceControls;

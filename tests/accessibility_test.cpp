@@ -1,22 +1,21 @@
 // Every control that can take the keyboard focus, in every window, carries an accessible
 // name, so the desktop's screen reader can follow the program too.
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QWidget>
 #include <filesystem>
+#include <gtest/gtest.h>
 
-#include "gui/Windows.h"
-#include "runtime/Settings.h"
-#include "gui/MainWindow.h"
-#include "gui/EnvironmentDialog.h"
-#include "gui/SoundSettingsDialog.h"
 #include "gui/AboutBox.h"
+#include "gui/EnvironmentDialog.h"
 #include "gui/InputDialog.h"
-#include "platform/QtPump.h"
+#include "gui/MainWindow.h"
+#include "gui/SoundSettingsDialog.h"
 #include "gui/VirtualScreenWindow.h"
 #include "gui/VoiceSettingsWindow.h"
+#include "gui/Windows.h"
+#include "platform/QtPump.h"
+#include "runtime/Settings.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 
@@ -39,7 +38,9 @@ TEST(Accessibility, EveryFocusableControlHasAName) {
     runtimeHost.pump = &pump;
     CreateWindows();
 
-    const std::vector<QWidget*> all = {windows.main, windows.input, windows.environment, windows.voiceSettings, windows.soundSettings, windows.virtualScreen, windows.about};
+    const std::vector<QWidget*> all = {windows.main,          windows.input,         windows.environment,
+                                       windows.voiceSettings, windows.soundSettings, windows.virtualScreen,
+                                       windows.about};
     int focusable = 0;
     for (QWidget* window : all) {
         ASSERT_NE(window, nullptr);

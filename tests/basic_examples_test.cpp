@@ -2,13 +2,12 @@
 // played through to its end against the fakes: keys and answers in, the timeline of speech,
 // sounds and keys out. And the example programs of the language guide all load.
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,14 +15,14 @@
 
 #include "basic/Interpreter.h"
 #include "basic/Parser.h"
-#include "runtime/SharedFlags.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
 #include "runtime/Builtins.h"
-#include "tests/fakes/Joined.h"
+#include "runtime/Input.h"
+#include "runtime/Screen.h"
+#include "runtime/SharedFlags.h"
 #include "tests/fakes/BasicScript.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
+#include "tests/fakes/Joined.h"
 
 using game::Answer;
 using Lines = std::vector<std::string>;
@@ -107,10 +106,14 @@ TEST_F(ExampleTest, GuessAsksAgainForNumbersAndSaysTooLowTooHighAndRight) {
           Answer::Typed("n")});
 
     const Lines expected =
-        Lines{Say(kGuessIntro), Say(kGuessPrompt), Input("abc"), Say("Type a number, please."), Input("0"),
-              Say("From 1 to 100, please."), Say(kGuessPrompt), Input(low), Say("Too low."), Sound(150, 200, 1),
-              Say(kGuessPrompt), Input(high), Say("Too high."), Sound(400, 200, 1), Say(kGuessPrompt),
-              Input(std::to_string(secret))} +
+        Lines{Say(kGuessIntro),  Say(kGuessPrompt),
+              Input("abc"),      Say("Type a number, please."),
+              Input("0"),        Say("From 1 to 100, please."),
+              Say(kGuessPrompt), Input(low),
+              Say("Too low."),   Sound(150, 200, 1),
+              Say(kGuessPrompt), Input(high),
+              Say("Too high."),  Sound(400, 200, 1),
+              Say(kGuessPrompt), Input(std::to_string(secret))} +
         RightTune() +
         Lines{Say("Right! My number was " + std::to_string(secret) + "."), Say("You needed 3 guesses."),
               Say(kPlayAgain), Input("y"),
@@ -145,10 +148,10 @@ TEST_F(ExampleTest, PianoKeysPlayTheScale) {
 
 TEST_F(ExampleTest, PianoDigitsChangeTheSoundSetCapitalsPlayAndOtherKeysAreQuiet) {
     Play("piano.bas", {"3", "D", "x", " ", "0", "j", "9", "a", "q"}, {});
-    const Lines expected = kPianoIntro + Lines{Key("3"), Say("Sound 3"), Key("D"), Sound(165, 400, 3), Key("x"),
-                                               Key(" "), Key("0"), Say("Sound 0"), Key("j"), Sound(247, 400, 0),
-                                               Key("9"), Say("Sound 9"), Key("a"), Sound(131, 400, 9), Key("q"),
-                                               Say(kPianoGoodbye)};
+    const Lines expected =
+        kPianoIntro + Lines{Key("3"), Say("Sound 3"),     Key("D"), Sound(165, 400, 3), Key("x"), Key(" "),
+                            Key("0"), Say("Sound 0"),     Key("j"), Sound(247, 400, 0), Key("9"), Say("Sound 9"),
+                            Key("a"), Sound(131, 400, 9), Key("q"), Say(kPianoGoodbye)};
     EXPECT_EQ(script->timeline, expected);
 }
 
@@ -230,9 +233,9 @@ TEST_P(TimesTest, ScoresRightAnswersAndTellsTheWrongOnes) {
             ++points;
             expected = expected + Lines{Input(product), Say("Right!"), Sound(262, 150, 5), Sound(330, 150, 5)};
         } else {
-            expected = expected + Lines{Input(std::to_string(q.a * q.b + 1)),
-                                        Say("Not quite. " + a + " times " + b + " is " + product + "."),
-                                        Sound(110, 300, 5)};
+            expected =
+                expected + Lines{Input(std::to_string(q.a * q.b + 1)),
+                                 Say("Not quite. " + a + " times " + b + " is " + product + "."), Sound(110, 300, 5)};
         }
     }
     expected = expected + Lines{Say("You scored " + std::to_string(points) + " out of 10."), Say(run.verdict)};
@@ -244,13 +247,14 @@ std::vector<bool> RightAtFirst(int count) {
     for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = true;
     return out;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Scores, TimesTest,
-    ::testing::Values(QuizRun{"AllRight", RightAtFirst(10), "Excellent! All of them right!"},
-                      QuizRun{"SevenRight", {false, true, true, false, true, true, true, false, true, true}, "Well done!"},
-                      QuizRun{"SixRight", RightAtFirst(6), "Keep practising!"},
-                      QuizRun{"NoneRight", RightAtFirst(0), "Keep practising!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scores, TimesTest,
+                         ::testing::Values(QuizRun{"AllRight", RightAtFirst(10), "Excellent! All of them right!"},
+                                           QuizRun{"SevenRight",
+                                                   {false, true, true, false, true, true, true, false, true, true},
+                                                   "Well done!"},
+                                           QuizRun{"SixRight", RightAtFirst(6), "Keep practising!"},
+                                           QuizRun{"NoneRight", RightAtFirst(0), "Keep practising!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- dice.bas ----
 
@@ -286,8 +290,13 @@ TEST_F(ExampleTest, DiceRollsTicksEveryPipAndCountsTheRounds) {
     const std::string champion = won > lost   ? "You are the champion!"
                                  : won < lost ? "I am the champion this time."
                                               : "Nobody is the champion: we are even.";
-    expected = expected + Lines{Key(kEscape), Say("You won "), Say(std::to_string(won)), Say(" rounds and I won "),
-                                Say(std::to_string(lost)), Say(" rounds."), Say(champion)};
+    expected = expected + Lines{Key(kEscape),
+                                Say("You won "),
+                                Say(std::to_string(won)),
+                                Say(" rounds and I won "),
+                                Say(std::to_string(lost)),
+                                Say(" rounds."),
+                                Say(champion)};
 
     Play("dice.bas", keys, {});
     EXPECT_EQ(script->timeline, expected);
@@ -367,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "50 PRINT 3 = 4\n60 A = 5\n70 IF A > 0 AND A < 10 THEN PRINT \"A one-digit number\"",
                      {"-1", "-1", "-1", "0", "0", "A one-digit number"}},
         GuideExample{"PauseMarks", "10 PRINT \";;and now the winner\"", {"and now the winner"}},
-        GuideExample{"PrintSeparators", "10 PRINT \"Score: \"; 12\n20 PRINT \"A\", \"B\"\n30 PRINT\n40 ? \"Hi\"",
+        GuideExample{"PrintSeparators",
+                     "10 PRINT \"Score: \"; 12\n20 PRINT \"A\", \"B\"\n30 PRINT\n40 ? \"Hi\"",
                      {"Score: ", "12", "A", "B", "Hi"}},
         GuideExample{"IfThenElse",
                      "10 N = 3\n20 IF N MOD 2 = 0 THEN PRINT \"Even\" ELSE PRINT \"Odd\"\n"
@@ -376,13 +386,15 @@ INSTANTIATE_TEST_SUITE_P(
         GuideExample{"GosubReturn",
                      "10 GOSUB 100\n20 PRINT \"Back again\"\n30 END\n100 PRINT \"In the subroutine\"\n110 RETURN",
                      {"In the subroutine", "Back again"}},
-        GuideExample{"ForStepDown", "10 FOR N = 10 TO 0 STEP -2\n20 PRINT N\n30 NEXT\n40 FOR I = 5 TO 1\n50 PRINT I\n60 NEXT I",
+        GuideExample{"ForStepDown",
+                     "10 FOR N = 10 TO 0 STEP -2\n20 PRINT N\n30 NEXT\n40 FOR I = 5 TO 1\n50 PRINT I\n60 NEXT I",
                      {"10", "8", "6", "4", "2", "0"}},
         GuideExample{"NextClosesTwoLoops",
                      "10 FOR R = 1 TO 2\n20 FOR C = 1 TO 3\n30 PRINT R * C; \" \";\n40 NEXT C\n50 PRINT\n60 NEXT R\n"
                      "70 FOR I = 1 TO 2\n80 FOR J = 1 TO 2\n90 PRINT I * 10 + J\n100 NEXT J, I",
                      {"1", " ", "2", " ", "3", " ", "2", " ", "4", " ", "6", " ", "11", "12", "21", "22"}},
-        GuideExample{"Arrays", "10 DIM T(10)\n20 FOR I = 0 TO 10\n30 T(I) = I * I\n40 NEXT I\n50 PRINT T(7)\n60 PRINT T(2.7)",
+        GuideExample{"Arrays",
+                     "10 DIM T(10)\n20 FOR I = 0 TO 10\n30 T(I) = I * I\n40 NEXT I\n50 PRINT T(7)\n60 PRINT T(2.7)",
                      {"49", "4"}},
         GuideExample{"TextFunctions",
                      "10 PRINT LEFT$(\"Butterfly\", 6)\n20 PRINT RIGHT$(\"Butterfly\", 3)\n"
@@ -390,10 +402,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "60 PRINT \"The answer is \" + STR$(42)\n70 PRINT CHR$(65); ASC(\"A\")\n"
                      "80 PRINT \"He said \" + CHR$(34) + \"yes\" + CHR$(34)",
                      {"Butter", "fly", "ter", "fly", "5", "The answer is 42", "A", "65", "He said \"yes\""}},
-        GuideExample{"Val", "10 PRINT VAL(\"12.5\") + 1\n20 PRINT VAL(\"%FF\")\n30 PRINT VAL(\"-%10\")\n"
-                            "40 PRINT VAL(\"abc\")\n50 PRINT VAL(\"12 \")",
+        GuideExample{"Val",
+                     "10 PRINT VAL(\"12.5\") + 1\n20 PRINT VAL(\"%FF\")\n30 PRINT VAL(\"-%10\")\n"
+                     "40 PRINT VAL(\"abc\")\n50 PRINT VAL(\"12 \")",
                      {"13.5", "255", "-16", "0", "0"}},
-        GuideExample{"Numbers", "10 PRINT INT(3.7); INT(-3.7)\n20 PRINT ABS(-5); SGN(-8); SQR(81)\n30 PRINT 2.50",
+        GuideExample{"Numbers",
+                     "10 PRINT INT(3.7); INT(-3.7)\n20 PRINT ABS(-5); SGN(-8); SQR(81)\n30 PRINT 2.50",
                      {"3", "-4", "5", "-1", "9", "2.5"}},
         GuideExample{"Time", "10 PRINT \"The time is \" + LEFT$(TIME$, 5)", {"The time is 10 30"}},
         GuideExample{"InputItems",

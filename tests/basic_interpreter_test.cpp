@@ -2,17 +2,16 @@
 // programs that do not load or fail while they run, INPUT of numbers, and stopping.
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "basic/Interpreter.h"
 #include "basic/Parser.h"
+#include "runtime/GosubStack.h"
+#include "runtime/Input.h"
+#include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "runtime/GosubStack.h"
 #include "tests/fakes/FakeHost.h"
 
 namespace {
@@ -76,8 +75,7 @@ TEST_F(BasicTest, ProgramsPrintWhatTheyCompute) {
         // PRINT's separators are the runtime's three modes; each item stands where it ends.
         {"10 PRINT \"a\"; \"b\", \"c\"\n20 PRINT 1: PRINT\n30 PRINT ,\"t\"", {"ab      c", "1", "", "t"}},
         // Precedence: ^ over unary minus over * / MOD over + - over comparisons over NOT, AND, OR.
-        {"10 PRINT 2 + 3 * 4; \" \"; -2 ^ 2; \" \"; 2 ^ 3 ^ 2; \" \"; 7 MOD 3; \" \"; -7 MOD 3",
-         {"14 -4 64 1 -1"}},
+        {"10 PRINT 2 + 3 * 4; \" \"; -2 ^ 2; \" \"; 2 ^ 3 ^ 2; \" \"; 7 MOD 3; \" \"; -7 MOD 3", {"14 -4 64 1 -1"}},
         {"10 PRINT 1 < 2; 2 < 1; NOT 0; 5 AND 3; 5 OR 3; 1 + 2 = 3 AND 4 > 3", {"-10-117-1"}},
         {"10 A = 7: B = A / 2: PRINT B; INT(-B); ABS(-3); SGN(-2); SQR(16)", {"3.5-43-14"}},
         // Texts: functions, joining, and byte comparison of the Windows-1250 letters (č is 0xE8).
@@ -88,8 +86,7 @@ TEST_F(BasicTest, ProgramsPrintWhatTheyCompute) {
          {"A1.5č-1267.50"}},
         {"10 N$ = \"ab\": N$ = N$ + N$ + \"c\": PRINT N$", {"ababc"}},
         // Jumps, subroutines and both forms of IF.
-        {"10 GOSUB 100: GOSUB 100: GOTO 30\n20 PRINT \"never\"\n30 END\n100 N = N + 1: PRINT N: RETURN",
-         {"1", "2"}},
+        {"10 GOSUB 100: GOSUB 100: GOTO 30\n20 PRINT \"never\"\n30 END\n100 N = N + 1: PRINT N: RETURN", {"1", "2"}},
         {"10 FOR I = 1 TO 4\n20 IF I = 2 THEN PRINT \"two\"; ELSE IF I = 3 THEN 40 ELSE PRINT I;\n30 NEXT I: END\n"
          "40 PRINT \"three\";: GOTO 30",
          {"1twothree4"}},
@@ -211,9 +208,8 @@ TEST_F(BasicTest, InputTakesItemsAndAsksAgainForANumber) {
 TEST_F(BasicTest, SoundsAndKeysGoThroughTheRuntime) {
     host.pump.events.push_back([] { pendingKey = "q"; });
     run("10 SOUND 200, 140, 0: BEEP: CLICK 6\n20 K$ = INKEY$: IF K$ = \"\" THEN 20\n30 PRINT K$");
-    EXPECT_EQ(host.waves.log, (Lines{"snd10 looped 1", "snd10 rate 12800", "snd10 volume 0", "snd10 play",
-                                     "snd10 stop", "beep volume 0", "beep play wait", "click6 volume 0",
-                                     "click6 play wait"}));
+    EXPECT_EQ(host.waves.log, (Lines{"snd10 looped 1", "snd10 rate 12800", "snd10 volume 0", "snd10 play", "snd10 stop",
+                                     "beep volume 0", "beep play wait", "click6 volume 0", "click6 play wait"}));
     EXPECT_EQ(host.timer.startedIntervals, (std::vector<int>{140}));
     EXPECT_EQ(screen().back(), "q");
 }
@@ -239,8 +235,14 @@ TEST_F(BasicTest, AStepBudgetEndsAnEndlessProgram) {
 }
 
 TEST(BasicSource, FilesAreUtf8OrWindows1250) {
-    EXPECT_EQ(basic::SourceToCp1250("\xEF\xBB\xBF" "10 PRINT \"ťava\""), "10 PRINT \"\x9D" "ava\"");
-    EXPECT_EQ(basic::SourceToCp1250("10 PRINT \"\x9D" "ava\""), "10 PRINT \"\x9D" "ava\"");
+    EXPECT_EQ(basic::SourceToCp1250("\xEF\xBB\xBF"
+                                    "10 PRINT \"ťava\""),
+              "10 PRINT \"\x9D"
+              "ava\"");
+    EXPECT_EQ(basic::SourceToCp1250("10 PRINT \"\x9D"
+                                    "ava\""),
+              "10 PRINT \"\x9D"
+              "ava\"");
     languageBase = 2000;
     try {
         basic::LoadFile("/nonexistent/x.bas");

@@ -5,12 +5,11 @@
 // screen and the screen at each key wait and at the end, the pauses, the polls and the
 // dialogs.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,14 +20,14 @@
 #include "basic/Parser.h"
 #include "program/DanceGame.h"
 #include "runtime/Host.h"
+#include "runtime/Input.h"
+#include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/GameScript.h"
+#include "tests/fakes/Joined.h"
 
 using game::Answer;
 using game::GameScript;
@@ -71,7 +70,10 @@ private:
 class KeyPump : public MessagePump {
 public:
     KeyPump(FakePump& inner, GameScript& script, int pollsBeforeKey, bool keysFromScript)
-        : inner_(inner), script_(script), pollsBeforeKey_(pollsBeforeKey), keysFromScript_(keysFromScript),
+        : inner_(inner),
+          script_(script),
+          pollsBeforeKey_(pollsBeforeKey),
+          keysFromScript_(keysFromScript),
           deliver_(script.deliverKey) {
         script.deliverKey = [this](const std::string& key) { held_.push_back(key); };
     }
@@ -121,14 +123,14 @@ struct Record {
     Lines keyWaitScreens;  // the screen at each key wait, one after the other
     Lines finalScreen;
     Lines screenWrites;
-    Lines speechLog;       // every call the speech engine got
-    Lines waveLog;         // every call a wave got
-    Lines soundTimers;     // the interval of every SOUND wait
+    Lines speechLog;    // every call the speech engine got
+    Lines waveLog;      // every call a wave got
+    Lines soundTimers;  // the interval of every SOUND wait
     Lines sleeps;
-    Lines eventWaits;      // the limit of every poll's wait for an event
+    Lines eventWaits;  // the limit of every poll's wait for an event
     Lines pumpPasses;
-    Lines dialogs;         // the number of questions, the message boxes
-    std::string error;     // what ended the run, if anything did
+    Lines dialogs;      // the number of questions, the message boxes
+    std::string error;  // what ended the run, if anything did
     std::size_t unusedKeys = 0, unusedAnswers = 0;
 };
 
@@ -200,12 +202,12 @@ Record Play(const Scenario& scenario, const std::function<void()>& entry) {
     const auto at = static_cast<std::size_t>(
         std::mismatch(builtin.begin(), builtin.end(), program.begin(), program.end()).first - builtin.begin());
     auto failure = ::testing::AssertionFailure();
-    failure << what << " part at entry " << at << " (the built-in game has " << builtin.size()
-            << ", tanec.bas " << program.size() << "):\n";
+    failure << what << " part at entry " << at << " (the built-in game has " << builtin.size() << ", tanec.bas "
+            << program.size() << "):\n";
     for (std::size_t i = at >= 3 ? at - 3 : 0; i < at + 4; ++i) {
         if (i >= builtin.size() && i >= program.size()) break;
-        failure << (i == at ? "> " : "  ") << i << ": " << (i < builtin.size() ? builtin[i] : "(end)")
-                << "   |   " << (i < program.size() ? program[i] : "(end)") << "\n";
+        failure << (i == at ? "> " : "  ") << i << ": " << (i < builtin.size() ? builtin[i] : "(end)") << "   |   "
+                << (i < program.size() ? program[i] : "(end)") << "\n";
     }
     return failure;
 }
@@ -277,12 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                      std::deque<Answer>(3 + 4, Answer::Correct()) + std::deque<Answer>{kWrong}},
         Scenario{"Tie", {" ", "x", " "}, Scoring(1) + Scoring(1)},
         Scenario{"NewRecordAndSummary", {" ", "x", " "}, Scoring(2) + Scoring(7)},
-        Scenario{"WorseGame", {" ", "x", " "}, Scoring(2) + Scoring(1)},
-        Scenario{"SummaryOne", {" ", " "}, Scoring(1)},
-        Scenario{"SummaryTwo", {" ", " "}, Scoring(2)},
-        Scenario{"SummaryThree", {" ", " "}, Scoring(3)},
-        Scenario{"SummaryFour", {" ", " "}, Scoring(4)},
-        Scenario{"SummaryFive", {" ", " "}, Scoring(5)},
+        Scenario{"WorseGame", {" ", "x", " "}, Scoring(2) + Scoring(1)}, Scenario{"SummaryOne", {" ", " "}, Scoring(1)},
+        Scenario{"SummaryTwo", {" ", " "}, Scoring(2)}, Scenario{"SummaryThree", {" ", " "}, Scoring(3)},
+        Scenario{"SummaryFour", {" ", " "}, Scoring(4)}, Scenario{"SummaryFive", {" ", " "}, Scoring(5)},
         Scenario{"LevelHundred", {" ", " "}, {}, true},
         Scenario{"Morning0859", {" ", " "}, {kWrong}, false, {8, 59, 0}},
         Scenario{"Day0900", {" ", " "}, {kWrong}, false, {9, 0, 0}},

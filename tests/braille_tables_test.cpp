@@ -1,25 +1,23 @@
 // The braille table and key-name loaders: section rules, line splitting, capacities and
 // conversion errors; and the shipped data files.
 
-#include <gtest/gtest.h>
-
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <vector>
 
-#include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
+#include "runtime/KvError.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 #include "speech/SpeechState.h"
 
@@ -73,31 +71,34 @@ TEST_P(BrailleTableRules, LoadsTheEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Sections, BrailleTableRules,
     ::testing::Values(
-        TableCase{"LinesBeforeTheFirstHeaderAreIgnored",
-                  crlf({"a=1", "#cap=6", "", "[characters]", "b=12"}), {}, {"|b|12"}},
+        TableCase{
+            "LinesBeforeTheFirstHeaderAreIgnored", crlf({"a=1", "#cap=6", "", "[characters]", "b=12"}), {}, {"|b|12"}},
         TableCase{"PrefixSectionTakesOnlyHashLines",
                   crlf({"[prefixes]", "the capital sign:", "", "#cap=6", "cap=46", "#num=3456"}),
-                  {"#cap=6", "#num=3456"}, {}},
-        TableCase{"CharacterSectionSkipsEmptyLines", crlf({"[characters]", "a=1", "", "b=12"}), {},
-                  {"|a|1", "|b|12"}},
+                  {"#cap=6", "#num=3456"},
+                  {}},
+        TableCase{"CharacterSectionSkipsEmptyLines", crlf({"[characters]", "a=1", "", "b=12"}), {}, {"|a|1", "|b|12"}},
         TableCase{"HashSectionGivesItsPrefix",
-                  crlf({"[characters]", "a=1", "[#cap]", "A=1", "[characters]", "b=12", "[#num]", "1=1"}), {},
+                  crlf({"[characters]", "a=1", "[#cap]", "A=1", "[characters]", "b=12", "[#num]", "1=1"}),
+                  {},
                   {"|a|1", "#cap|A|1", "|b|12", "#num|1|1"}},
         TableCase{"HeaderWithTrailingBlankIsNotRecognised",
-                  crlf({"[prefixes] ", "#cap=6", "[characters] ", "a=1", "[characters]", "b=12"}), {},
+                  crlf({"[prefixes] ", "#cap=6", "[characters] ", "a=1", "[characters]", "b=12"}),
+                  {},
                   {"|b|12"}},
-        TableCase{"OtherSectionsAreSkipped", crlf({"[comments]", "a=1", "#cap=6", "[characters]", "b=12"}), {},
-                  {"|b|12"}},
+        TableCase{
+            "OtherSectionsAreSkipped", crlf({"[comments]", "a=1", "#cap=6", "[characters]", "b=12"}), {}, {"|b|12"}},
         TableCase{"EveryPrefixSectionStartsAgain",
-                  crlf({"[prefixes]", "#a=1", "#b=2", "[characters]", "x=1", "[prefixes]", "#c=3"}), {"#c=3"},
+                  crlf({"[prefixes]", "#a=1", "#b=2", "[characters]", "x=1", "[prefixes]", "#c=3"}),
+                  {"#c=3"},
                   {"|x|1"}},
         TableCase{"SplitAtTheFirstEqualsWithNothingTrimmed",
-                  crlf({"[characters]", "x=y=z", "=12", "q=", " a = 1"}), {},
+                  crlf({"[characters]", "x=y=z", "=12", "q=", " a = 1"}),
+                  {},
                   {"|x|y=z", "||12", "|q|", "| a | 1"}},
-        TableCase{"LineWithoutEqualsIsBothParts", crlf({"[prefixes]", "#x", "[characters]", "abc"}), {"#x=#x"},
-                  {"|abc|abc"}},
-        TableCase{"LinefeedOnlyFile", "[prefixes]\n#cap=6\n[characters]\na=1\nb=12", {"#cap=6"},
-                  {"|a|1", "|b|12"}},
+        TableCase{
+            "LineWithoutEqualsIsBothParts", crlf({"[prefixes]", "#x", "[characters]", "abc"}), {"#x=#x"}, {"|abc|abc"}},
+        TableCase{"LinefeedOnlyFile", "[prefixes]\n#cap=6\n[characters]\na=1\nb=12", {"#cap=6"}, {"|a|1", "|b|12"}},
         TableCase{"LastLineWithoutLineBreak", "[characters]\r\na=1\r\nb=12", {}, {"|a|1", "|b|12"}},
         TableCase{"EmptyFile", "", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -165,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EchoCase{"EmptyLinesAreSkipped", crlf({"", "65=ay", "", "66=bee"}), {"65=ay", "66=bee"}},
                       EchoCase{"TextIsTakenWhole", crlf({"61==", "32= space "}), {"61==", "32= space "}},
                       EchoCase{"CodeKeepsItsLowEightBits", crlf({"321=x", "-1=y", "256=z"}), {"65=x", "255=y", "0=z"}},
-                      EchoCase{"LeadingBlanksSignAndHex", crlf({"  65=a", "+66=b", "$43=c", "0x44=d"}),
+                      EchoCase{"LeadingBlanksSignAndHex",
+                               crlf({"  65=a", "+66=b", "$43=c", "0x44=d"}),
                                {"65=a", "66=b", "67=c", "68=d"}},
                       EchoCase{"LinefeedOnlyFile", "65=ay\n66=bee", {"65=ay", "66=bee"}},
                       EchoCase{"ACodeMayRepeat", crlf({"65=first", "65=second"}), {"65=first", "65=second"}}),
@@ -191,14 +193,14 @@ TEST_P(KeyNameErrors, RaiseTheConversionErrorKeepingEarlierEntries) {
     EXPECT_EQ(echoEntries(2), (Lines{"65=ay", "0="}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, KeyNameErrors,
-    ::testing::Values(BadCodeCase{"NotANumber", "abc=x", "'abc' is not a valid integer value"},
-                      BadCodeCase{"NoEquals", "67", "'' is not a valid integer value"},
-                      BadCodeCase{"TrailingBlank", "67 =x", "'67 ' is not a valid integer value"},
-                      BadCodeCase{"SignAlone", "-=x", "'-' is not a valid integer value"},
-                      BadCodeCase{"TooLarge", "99999999999=x", "'99999999999' is not a valid integer value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, KeyNameErrors,
+                         ::testing::Values(BadCodeCase{"NotANumber", "abc=x", "'abc' is not a valid integer value"},
+                                           BadCodeCase{"NoEquals", "67", "'' is not a valid integer value"},
+                                           BadCodeCase{"TrailingBlank", "67 =x", "'67 ' is not a valid integer value"},
+                                           BadCodeCase{"SignAlone", "-=x", "'-' is not a valid integer value"},
+                                           BadCodeCase{"TooLarge", "99999999999=x",
+                                                       "'99999999999' is not a valid integer value"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyNames, AFullTableTakesNoMoreEntries) {
     Lines file;
@@ -267,8 +269,7 @@ TEST(ShippedBrailleTable, EveryEntryIsReachableByItsChord) {
 }
 
 TEST(ShippedKeyNames, EveryTypableCharacterHasANameInEveryLanguage) {
-    const std::string upperHalf = Utf8ToCp1250(
-        "áäčďéěíĺľňóôöŕřšťúůüýžÁÄČĎÉĚÍĹĽŇÓÔÖŔŘŠŤÚŮÜÝŽ§¨´ˇ°×÷ß€");
+    const std::string upperHalf = Utf8ToCp1250("áäčďéěíĺľňóôöŕřšťúůüýžÁÄČĎÉĚÍĹĽŇÓÔÖŔŘŠŤÚŮÜÝŽ§¨´ˇ°×÷ß€");
     for (const char* file : {"czech.eky", "english.eky", "slovak.eky"}) {
         SCOPED_TRACE(file);
         echoKeys.fill(echokeytype{});

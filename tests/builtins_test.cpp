@@ -1,28 +1,28 @@
 // The memory image and "ram.dat", PEEK, RND, TIME$, LEFT$, VAL and the integer stack.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "runtime/Builtins.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
-#include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
-#include "tests/fakes/FakeHost.h"
-#include "runtime/SystemClock.h"
-#include "runtime/Memory.h"
-#include "runtime/Builtins.h"
 #include "runtime/GosubStack.h"
+#include "runtime/KvError.h"
+#include "runtime/Memory.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/SystemClock.h"
+#include "tests/fakes/FakeHost.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +41,8 @@ std::string NumberName(std::size_t index, double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
     std::string text;
-    for (const char* p = buffer; *p; ++p) text += *p == '-' ? std::string("minus") : *p == '.' ? std::string("p") : std::string(1, *p);
+    for (const char* p = buffer; *p; ++p)
+        text += *p == '-' ? std::string("minus") : *p == '.' ? std::string("p") : std::string(1, *p);
     return CaseName(index, text);
 }
 
@@ -171,8 +172,7 @@ int RunAsOrdinaryUser(const std::function<int()>& body) {
         int code = 99;
         try {
             code = body();
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(code);
     }
     int status = 0;
@@ -254,13 +254,13 @@ TEST_P(PeekTest, ReadsTheTruncatedAddressAndZeroOutsideTheImage) {
     EXPECT_EQ(Peek(GetParam().address), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, PeekTest,
-    ::testing::Values(PeekCase{0, 11}, PeekCase{1.99, 22}, PeekCase{-0.5, 11}, PeekCase{65535, 33},
-                      PeekCase{65535.7, 33}, PeekCase{65536, 0}, PeekCase{-1, 0}, PeekCase{1e300, 0},
-                      PeekCase{-1e300, 0}, PeekCase{std::numeric_limits<double>::infinity(), 0},
-                      PeekCase{std::nan(""), 0}),
-    [](const auto& info) { return NumberName(info.index, info.param.address); });
+INSTANTIATE_TEST_SUITE_P(Addresses, PeekTest,
+                         ::testing::Values(PeekCase{0, 11}, PeekCase{1.99, 22}, PeekCase{-0.5, 11}, PeekCase{65535, 33},
+                                           PeekCase{65535.7, 33}, PeekCase{65536, 0}, PeekCase{-1, 0},
+                                           PeekCase{1e300, 0}, PeekCase{-1e300, 0},
+                                           PeekCase{std::numeric_limits<double>::infinity(), 0},
+                                           PeekCase{std::nan(""), 0}),
+                         [](const auto& info) { return NumberName(info.index, info.param.address); });
 
 // ---- RND ----
 
@@ -363,23 +363,23 @@ class ValTextTest : public ::testing::TestWithParam<ValCase> {};
 
 TEST_P(ValTextTest, ConvertsTheWholeText) { EXPECT_EQ(ValText(GetParam().text), GetParam().value) << GetParam().text; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ValTextTest,
-    ::testing::Values(
-        // hexadecimal through "%"
-        ValCase{"%FF", 255}, ValCase{"%ff", 255}, ValCase{"-%10", -16}, ValCase{"+%a", 10}, ValCase{"  %1f", 31},
-        ValCase{" -%1", -1}, ValCase{"%0", 0}, ValCase{"%000000000001", 1}, ValCase{"%7FFFFFFF", 2147483647},
-        ValCase{"%80000000", -2147483648.0}, ValCase{"%FFFFFFFF", -1},
-        // decimal
-        ValCase{"12.5", 12.5}, ValCase{"1e3", 1000}, ValCase{"1E+2", 100}, ValCase{"25e-2", 0.25},
-        ValCase{"08", 8}, ValCase{"  7", 7}, ValCase{"+5", 5}, ValCase{"-5", -5}, ValCase{".5", 0.5},
-        ValCase{"5.", 5}, ValCase{"-.25", -0.25}, ValCase{"0", 0},
-        // not a number in full
-        ValCase{"12 ", 0}, ValCase{"abc", 0}, ValCase{"", 0}, ValCase{" ", 0}, ValCase{".", 0}, ValCase{"-", 0},
-        ValCase{"1e", 0}, ValCase{"1e+", 0}, ValCase{"e5", 0}, ValCase{"1,5", 0}, ValCase{"0x10", 0},
-        ValCase{"$10", 0}, ValCase{"inf", 0}, ValCase{"nan", 0}, ValCase{"1 2", 0}, ValCase{"--1", 0},
-        ValCase{"\t5", 0}),
-    [](const auto& info) { return CaseName(info.index, info.param.text); });
+INSTANTIATE_TEST_SUITE_P(Texts, ValTextTest,
+                         ::testing::Values(
+                             // hexadecimal through "%"
+                             ValCase{"%FF", 255}, ValCase{"%ff", 255}, ValCase{"-%10", -16}, ValCase{"+%a", 10},
+                             ValCase{"  %1f", 31}, ValCase{" -%1", -1}, ValCase{"%0", 0}, ValCase{"%000000000001", 1},
+                             ValCase{"%7FFFFFFF", 2147483647}, ValCase{"%80000000", -2147483648.0},
+                             ValCase{"%FFFFFFFF", -1},
+                             // decimal
+                             ValCase{"12.5", 12.5}, ValCase{"1e3", 1000}, ValCase{"1E+2", 100}, ValCase{"25e-2", 0.25},
+                             ValCase{"08", 8}, ValCase{"  7", 7}, ValCase{"+5", 5}, ValCase{"-5", -5},
+                             ValCase{".5", 0.5}, ValCase{"5.", 5}, ValCase{"-.25", -0.25}, ValCase{"0", 0},
+                             // not a number in full
+                             ValCase{"12 ", 0}, ValCase{"abc", 0}, ValCase{"", 0}, ValCase{" ", 0}, ValCase{".", 0},
+                             ValCase{"-", 0}, ValCase{"1e", 0}, ValCase{"1e+", 0}, ValCase{"e5", 0}, ValCase{"1,5", 0},
+                             ValCase{"0x10", 0}, ValCase{"$10", 0}, ValCase{"inf", 0}, ValCase{"nan", 0},
+                             ValCase{"1 2", 0}, ValCase{"--1", 0}, ValCase{"\t5", 0}),
+                         [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST(ValTextRangeTest, NumbersBeyondTheRangeOfADouble) {
     EXPECT_EQ(ValText("1e400"), std::numeric_limits<double>::infinity());
@@ -403,17 +403,16 @@ TEST_P(ValTextErrorTest, InvalidIntegerRaisesAConversionError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ValTextErrorTest,
-    ::testing::Values(BadIntegerCase{"%", "'$' is not a valid integer value"},
-                      BadIntegerCase{"%G", "'$G' is not a valid integer value"},
-                      BadIntegerCase{"%1 ", "'$1 ' is not a valid integer value"},
-                      BadIntegerCase{"%-1", "'$-1' is not a valid integer value"},
-                      BadIntegerCase{"12%", "'12$' is not a valid integer value"},
-                      BadIntegerCase{"%%1", "'$$1' is not a valid integer value"},
-                      BadIntegerCase{"%100000000", "'$100000000' is not a valid integer value"},
-                      BadIntegerCase{"1.5%", "'1.5$' is not a valid integer value"}),
-    [](const auto& info) { return CaseName(info.index, info.param.text); });
+INSTANTIATE_TEST_SUITE_P(Texts, ValTextErrorTest,
+                         ::testing::Values(BadIntegerCase{"%", "'$' is not a valid integer value"},
+                                           BadIntegerCase{"%G", "'$G' is not a valid integer value"},
+                                           BadIntegerCase{"%1 ", "'$1 ' is not a valid integer value"},
+                                           BadIntegerCase{"%-1", "'$-1' is not a valid integer value"},
+                                           BadIntegerCase{"12%", "'12$' is not a valid integer value"},
+                                           BadIntegerCase{"%%1", "'$$1' is not a valid integer value"},
+                                           BadIntegerCase{"%100000000", "'$100000000' is not a valid integer value"},
+                                           BadIntegerCase{"1.5%", "'1.5$' is not a valid integer value"}),
+                         [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 // ---- the integer stack ----
 

@@ -1,13 +1,13 @@
 // Six-key braille chords: the dot string of the keys held down and its translation through
 // the braille table with the prefix state.
 
-#include <gtest/gtest.h>
+#include "input/Chords.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "input/BrailleTables.h"
-#include "input/Chords.h"
 #include "runtime/KeyTable.h"
 
 namespace {
@@ -47,18 +47,17 @@ TEST_P(ChordSequences, TranslateCellByCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, ChordSequences,
-    ::testing::Values(
-        SequenceCase{"PlainCell", {"1", "12"}, {"a", "b"}, ""},
-        SequenceCase{"TwoCharacterText", {"1456"}, {"ch"}, ""},
-        SequenceCase{"EarlierEntryWins", {"12"}, {"b"}, ""},
-        SequenceCase{"CapitalLastsOneCharacter", {"6", "1", "1"}, {"", "A", "a"}, ""},
-        SequenceCase{"PrefixCellIsNeverACharacter", {"6"}, {""}, "#cap"},
-        SequenceCase{"CapitalWithoutEntryProducesNothingAndStays", {"6", "12", "1"}, {"", "", "A"}, ""},
-        SequenceCase{"OtherPrefixesPersist", {"3456", "1", "12", "1"}, {"", "1", "2", "1"}, "#num"},
-        SequenceCase{"SpaceEndsAPrefix", {"3456", "1", " ", "1"}, {"", "1", " ", "a"}, ""},
-        SequenceCase{"UnknownCellLeavesThePrefix", {"3456", "123456"}, {"", ""}, "#num"},
-        SequenceCase{"EmptyDotsFindTheEmptyEntry", {""}, {"none"}, ""},
-        SequenceCase{"DotsOutOfOrderNeverMatch", {"21"}, {""}, ""}),
+    ::testing::Values(SequenceCase{"PlainCell", {"1", "12"}, {"a", "b"}, ""},
+                      SequenceCase{"TwoCharacterText", {"1456"}, {"ch"}, ""},
+                      SequenceCase{"EarlierEntryWins", {"12"}, {"b"}, ""},
+                      SequenceCase{"CapitalLastsOneCharacter", {"6", "1", "1"}, {"", "A", "a"}, ""},
+                      SequenceCase{"PrefixCellIsNeverACharacter", {"6"}, {""}, "#cap"},
+                      SequenceCase{"CapitalWithoutEntryProducesNothingAndStays", {"6", "12", "1"}, {"", "", "A"}, ""},
+                      SequenceCase{"OtherPrefixesPersist", {"3456", "1", "12", "1"}, {"", "1", "2", "1"}, "#num"},
+                      SequenceCase{"SpaceEndsAPrefix", {"3456", "1", " ", "1"}, {"", "1", " ", "a"}, ""},
+                      SequenceCase{"UnknownCellLeavesThePrefix", {"3456", "123456"}, {"", ""}, "#num"},
+                      SequenceCase{"EmptyDotsFindTheEmptyEntry", {""}, {"none"}, ""},
+                      SequenceCase{"DotsOutOfOrderNeverMatch", {"21"}, {""}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Chords, SpaceCellWorksWithoutATable) {
@@ -87,15 +86,14 @@ TEST_P(ReadChords, ReadTheKeysDown) {
     EXPECT_EQ(currentPrefix, GetParam().prefixKept ? "#num" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ReadChords,
-    ::testing::Values(ReadCase{"FJK", {'F', 'J', 'K'}, "145", true},
-                      ReadCase{"PressedOutOfOrder", {'D', 'F'}, "12", true},
-                      ReadCase{"AllSix", {'L', 'K', 'J', 'S', 'D', 'F'}, "123456", true},
-                      ReadCase{"SpaceIsIgnoredWithADotKey", {' ', 'F'}, "1", true},
-                      ReadCase{"SpaceAlone", {' '}, " ", false},
-                      ReadCase{"OtherKeysOnly", {'A', 13}, "", false},
-                      ReadCase{"NothingDown", {}, "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ReadChords,
+                         ::testing::Values(ReadCase{"FJK", {'F', 'J', 'K'}, "145", true},
+                                           ReadCase{"PressedOutOfOrder", {'D', 'F'}, "12", true},
+                                           ReadCase{"AllSix", {'L', 'K', 'J', 'S', 'D', 'F'}, "123456", true},
+                                           ReadCase{"SpaceIsIgnoredWithADotKey", {' ', 'F'}, "1", true},
+                                           ReadCase{"SpaceAlone", {' '}, " ", false},
+                                           ReadCase{"OtherKeysOnly", {'A', 13}, "", false},
+                                           ReadCase{"NothingDown", {}, "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

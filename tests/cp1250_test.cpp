@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "runtime/cp1250.h"
+
+#include <gtest/gtest.h>
 
 TEST(Cp1250, RoundTripsCzechAndSlovakLetters) {
     const std::string utf8 = "Čeština Slovenčina ďťňľĺŕô §";
@@ -11,7 +11,8 @@ TEST(Cp1250, RoundTripsCzechAndSlovakLetters) {
 }
 
 TEST(Cp1250, UnmappableAndBrokenInputBecomeQuestionMarks) {
-    EXPECT_EQ(Utf8ToCp1250("a€b"), std::string("a\x80" "b"));
+    EXPECT_EQ(Utf8ToCp1250("a€b"), std::string("a\x80"
+                                               "b"));
     EXPECT_EQ(Utf8ToCp1250("日"), "?");
     EXPECT_EQ(Utf8ToCp1250(std::string("x\xC3")), "x?");
 }
@@ -22,7 +23,9 @@ TEST(Cp1250, NearestSpellingOfNamesFromOutside) {
     const std::pair<const char*, const char*> cases[] = {
         {"Norwegian Bokmål", "Norwegian Bokmal"},
         {"Māori", "Maori"},
-        {"Čeština Slovenčina", "\xC8" "e\x9Atina Sloven\xE8ina"},
+        {"Čeština Slovenčina",
+         "\xC8"
+         "e\x9Atina Sloven\xE8ina"},
         {"Føroyskt æ ß", "Foroyskt ae \xDF"},
         {"Ελληνικά", "Ellenika"},
         {"Tiếng Việt", "Tieng Viet"},

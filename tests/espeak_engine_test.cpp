@@ -1,25 +1,22 @@
 // The espeak-ng engine behind the SAPI 4 interfaces, with real synthesis played through
 // OpenAL's null output (which consumes samples at the real rate).
-#include <gtest/gtest.h>
-
-#include "tests/fakes/QtWait.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/EspeakStream.h"
 #include "platform/EspeakVoices.h"
 #include "platform/OpenAlDevice.h"
-#include "runtime/cp1250.h"
 #include "runtime/InProcessVoice.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/cp1250.h"
+#include "tests/fakes/QtWait.h"
 
 namespace {
 
@@ -56,8 +53,7 @@ void PumpFor(std::chrono::milliseconds duration) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-const std::string kSlovakText =
-    Utf8ToCp1250("Dobrý deň, toto je skúška slovenskej reči.");
+const std::string kSlovakText = Utf8ToCp1250("Dobrý deň, toto je skúška slovenskej reči.");
 
 class EspeakEngineTest : public ::testing::Test {
 protected:
@@ -93,13 +89,10 @@ protected:
         ASSERT_EQ(S_OK, central->QueryAttributes(&attributes));
     }
 
-    HRESULT Say(const std::string& text) {
-        return central->TextData(CHARSET_TEXT, 0, text.c_str(), text.size() + 1);
-    }
+    HRESULT Say(const std::string& text) { return central->TextData(CHARSET_TEXT, 0, text.c_str(), text.size() + 1); }
 
     double AudioSeconds(const std::string& text, uint32_t speed_wpm) {
-        return static_cast<double>(EspeakRender(voiceName, text, speed_wpm).size()) /
-               EspeakSampleRate();
+        return static_cast<double>(EspeakRender(voiceName, text, speed_wpm).size()) / EspeakSampleRate();
     }
 
     // Speaks a text and answers how long it took until AudioStop arrived.

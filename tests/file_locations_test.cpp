@@ -3,18 +3,17 @@
 // (told by its marker file) from the current folder, beside the executable and its data
 // folder, with the written files in the XDG folders, created on the first write.
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
 #include "runtime/FileLocations.h"
 #include "runtime/Memory.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 
 namespace fs = std::filesystem;
 
@@ -63,8 +62,9 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    void markInstalled(const std::string& marker = "name=kvatra-basic\ndata=../../share/kvatra-basic\n"
-                                                     "desktop=cz.kvatra.basic\n") {
+    void markInstalled(const std::string& marker =
+                           "name=kvatra-basic\ndata=../../share/kvatra-basic\n"
+                           "desktop=cz.kvatra.basic\n") {
         writeFile(programFolder / kInstalledMarkerName, marker);
     }
     FileLocations locate() {
@@ -126,20 +126,21 @@ TEST_P(XdgFoldersTest, InstalledCopyKeepsItsFilesInTheXdgFolders) {
     EXPECT_EQ(located.ramFile, (root / GetParam().ram).string());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environments, XdgFoldersTest,
-    ::testing::Values(
-        XdgCase{"Defaults", {}, "home/.config/kvatra-basic/interpret.ini", "home/.local/share/kvatra-basic/ram.dat"},
-        XdgCase{"Set",
-                {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_DATA_HOME", "@/dat"}},
-                "cfg/kvatra-basic/interpret.ini",
-                "dat/kvatra-basic/ram.dat"},
-        // Relative or empty values are to be ignored.
-        XdgCase{"RelativeIgnored",
-                {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", ""}},
-                "home/.config/kvatra-basic/interpret.ini",
-                "home/.local/share/kvatra-basic/ram.dat"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Environments, XdgFoldersTest,
+                         ::testing::Values(XdgCase{"Defaults",
+                                                   {},
+                                                   "home/.config/kvatra-basic/interpret.ini",
+                                                   "home/.local/share/kvatra-basic/ram.dat"},
+                                           XdgCase{"Set",
+                                                   {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_DATA_HOME", "@/dat"}},
+                                                   "cfg/kvatra-basic/interpret.ini",
+                                                   "dat/kvatra-basic/ram.dat"},
+                                           // Relative or empty values are to be ignored.
+                                           XdgCase{"RelativeIgnored",
+                                                   {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", ""}},
+                                                   "home/.config/kvatra-basic/interpret.ini",
+                                                   "home/.local/share/kvatra-basic/ram.dat"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FileLocationsTest, MarkerNameThatIsNoPlainFolderNameFallsBackToTheProgramsOwn) {
     for (const char* name : {"name=../../etc\n", "name=a/b\n", "name=..\n", ""}) {
@@ -221,8 +222,8 @@ TEST_F(FileLocationsTest, ProgramFoldersAreTheUsersOwnThenTheShippedOnes) {
     markInstalled();
     environment["XDG_DATA_HOME"] = (root / "dat").string();
     useLocations();
-    EXPECT_EQ(fileLocations.programFolders,
-              (std::vector<std::string>{(root / "dat/kvatra-basic/programs").string(), (dataFolder / "programs").string()}));
+    EXPECT_EQ(fileLocations.programFolders, (std::vector<std::string>{(root / "dat/kvatra-basic/programs").string(),
+                                                                      (dataFolder / "programs").string()}));
 }
 
 // The program list: each folder sorted by name, a name once with the earlier folder's file

@@ -4,8 +4,6 @@
 // dialog's edit box as Qt key events. The fake speech engine, the recording wave bank, a
 // fixed clock and a fixed seed stand in for the platform.
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,23 +12,24 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gui/Windows.h"
-#include "runtime/Settings.h"
-#include "gui/MainWindow.h"
 #include "gui/InputDialog.h"
-#include "runtime/KeyTable.h"
-#include "runtime/cp1250.h"
+#include "gui/MainWindow.h"
+#include "gui/Windows.h"
 #include "runtime/Input.h"
+#include "runtime/KeyTable.h"
+#include "runtime/Settings.h"
 #include "runtime/Sounds.h"
-#include "tests/fakes/Joined.h"
+#include "runtime/cp1250.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/GameScript.h"
+#include "tests/fakes/Joined.h"
 
 namespace fs = std::filesystem;
 using game::Answer;
@@ -193,20 +192,36 @@ TEST_F(GameE2ETest, RulesThenAGameLostAtOnceSaysAndPlaysExactlyThis) {
         Lines{"say dobrý ďeň;"} + game::IntroTune() +
         Lines{"say hra taňec.", "say " + kRulesPrompt, "click 19", "click 6", "key \"a\"", "say stručné pravidlá."} +
         RulesTune() + Lines{"say táto hra precvičí tvoju pameť na mená."} + Signal() +
-        Lines{"say na začiatku predstavím jeden taňečný pár. tvojou úlohou buďe napísať mená oboch taňečníkov. "
-              "k napísaňiu ťa vyzve takýto signál."} +
+        Lines{
+            "say na začiatku predstavím jeden taňečný pár. tvojou úlohou buďe napísať mená oboch taňečníkov. "
+            "k napísaňiu ťa vyzve takýto signál."} +
         Signal() + Lines{"say keď mená napíšeš správňe pridám ďalší pár."} + Signal() +
         Lines{"say príklad zapísaňia taňečného páru:"} + RulesTune() +
-        Lines{"say jozef,;",     "beep", "say medzerník,;", "beep", "say s, alebo ,so,;", "beep",
+        Lines{"say jozef,;",     "beep", "say medzerník,;", "beep", "say s, alebo ,so,;",      "beep",
               "say medzerník,;", "beep", "say zuzanou,;",   "beep", "say pravá horná klávesa."} +
         // The pauses keep the sound set of the rules tune.
-        Signal() + Lines{"say " + kRulesAgain, "click 19", "click 6", "key \" \"", Sound("snd15", 2, 1000),
-                         "say na zábave tancovali:", Sound("snd15", 2, 2000), "say " + couple,
-                         Sound("snd15", 2, 2000), "say zapíš pár."} +
+        Signal() +
+        Lines{"say " + kRulesAgain,
+              "click 19",
+              "click 6",
+              "key \" \"",
+              Sound("snd15", 2, 1000),
+              "say na zábave tancovali:",
+              Sound("snd15", 2, 2000),
+              "say " + couple,
+              Sound("snd15", 2, 2000),
+              "say zapíš pár."} +
         Signal() +
         // The blank line, then the answer typed into the dialog, its key echoed by name.
-        Lines{"say  ", "input x", "say iks", "say chyba! správna odpoveď je:", Sound("snd15", 2, 1000),
-              "say " + couple, Sound("snd15", 2, 2000), "say počet správnych odpovedí,", "say 0"} +
+        Lines{"say  ",
+              "input x",
+              "say iks",
+              "say chyba! správna odpoveď je:",
+              Sound("snd15", 2, 1000),
+              "say " + couple,
+              Sound("snd15", 2, 2000),
+              "say počet správnych odpovedí,",
+              "say 0"} +
         Signal() + Lines{"say čas:,;", "say 10 30"} + Signal() +
         Lines{"say " + kContinuePrompt, "click 19", "click 6", "key \" \""} + game::IntroTune() +
         Lines{"say počet hier", "say 1"} + Signal() +
@@ -243,8 +258,7 @@ TEST_F(GameE2ETest, RecordsOfFourGamesAndTheSummary) {
     const Lines score = {"say počet správnych odpovedí,"};
     const Lines time = game::Signal() + Lines{"say čas:,;"};
     const std::vector<Lines> expected = {
-        score + Lines{"say 0"} + time,
-        score + Lines{"say 1"} + time,
+        score + Lines{"say 0"} + time, score + Lines{"say 1"} + time,
         score + Lines{"say 1"} + game::TieFanfare() + Lines{"say vyrovnaňie doterajšieho rekordu."} + time,
         score + Lines{"say 2"} + game::RecordFanfare() + Lines{"say nový rekord. doterajší bol", "say 1"} + time};
     std::vector<Lines> games;

@@ -1,22 +1,21 @@
 // The dance memory game, run whole against the fake host and the fake SAPI 4 engine: keys
 // and answers in, the timeline of speech and sounds and the screen out.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "program/DanceGame.h"
+#include "runtime/Input.h"
+#include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "program/DanceGame.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "tests/fakes/Joined.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/GameScript.h"
+#include "tests/fakes/Joined.h"
 
 using game::Answer;
 using game::GameScript;
@@ -45,19 +44,18 @@ Lines TieFanfare() {
         for (int note = 200; note <= 1400; note += 100) out.push_back(Sound("snd13", note, 15));
     return out;
 }
-const Lines kRecordFanfare = {
-    Sound("snd10", 200, 380), Sound("snd10", 270, 380), Sound("snd10", 200, 190), Sound("snd10", 335, 190),
-    Sound("snd10", 270, 190), Sound("snd10", 200, 190), Sound("snd10", 270, 380), Sound("snd10", 270, 380),
-    Sound("snd10", 300, 190), Sound("snd10", 335, 190), Sound("snd10", 300, 190), Sound("snd10", 255, 190),
-    Sound("snd10", 270, 380), Sound("snd10", 270, 380)};
+const Lines kRecordFanfare = {Sound("snd10", 200, 380), Sound("snd10", 270, 380), Sound("snd10", 200, 190),
+                              Sound("snd10", 335, 190), Sound("snd10", 270, 190), Sound("snd10", 200, 190),
+                              Sound("snd10", 270, 380), Sound("snd10", 270, 380), Sound("snd10", 300, 190),
+                              Sound("snd10", 335, 190), Sound("snd10", 300, 190), Sound("snd10", 255, 190),
+                              Sound("snd10", 270, 380), Sound("snd10", 270, 380)};
 
 const std::string kRulesPrompt = "keď chceš pravidlá stlač hociktorú klávesu okrem medzerníka.";
 const std::string kContinuePrompt = "keď chceš pokračovať v hre stlač hociktorú klávesu okrem medzerníka.";
 const std::string kThirdRule =
     "na začiatku predstavím jeden taňečný pár. tvojou úlohou buďe napísať mená oboch taňečníkov. "
     "k napísaňiu ťa vyzve takýto signál.";
-const std::string kRulesAgain =
-    "keď chceš ešťe raz zopakovať pravidlá, stlač hociktorú klávesu okrem medzerníka.";
+const std::string kRulesAgain = "keď chceš ešťe raz zopakovať pravidlá, stlač hociktorú klávesu okrem medzerníka.";
 
 // `count` correct answers and then a wrong one: a game that scores `level` needs
 // 1 + 2 + ... + level correct answers.
@@ -72,9 +70,7 @@ void Append(std::deque<Answer>& to, const std::deque<Answer>& more) { to.insert(
 std::string Head(const std::string& utf8, std::size_t count) {
     return Cp1250ToUtf8(Utf8ToCp1250(utf8).substr(0, count));
 }
-std::string Tail(const std::string& utf8, std::size_t count) {
-    return Cp1250ToUtf8(Utf8ToCp1250(utf8).substr(count));
-}
+std::string Tail(const std::string& utf8, std::size_t count) { return Cp1250ToUtf8(Utf8ToCp1250(utf8).substr(count)); }
 
 std::size_t Count(const Lines& lines, const std::string& line) {
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
@@ -129,18 +125,31 @@ TEST_F(GameTest, ShortGameSaysAndPlaysExactlyThis) {
     ASSERT_EQ(script->shownCouples.size(), 1u);
     const std::string couple = script->shownCouples[0];
 
-    const Lines expected =
-        Lines{"say dobrý ďeň;"} + kIntroTune +
-        Lines{"say hra taňec.", "say " + kRulesPrompt, "click 19", "click 6", "key \" \"",
-              Sound("snd10", 2, 1000), "say na zábave tancovali:", Sound("snd10", 2, 2000), "say " + couple,
-              Sound("snd10", 2, 2000), "say zapíš pár."} +
-        kSignal +
-        Lines{"say  ", "input x", "say chyba! správna odpoveď je:", Sound("snd10", 2, 1000), "say " + couple,
-              Sound("snd10", 2, 2000), "say počet správnych odpovedí,", "say 0"} +
-        kSignal + Lines{"say čas:,;", "say 10 30"} + kSignal +
-        Lines{"say " + kContinuePrompt, "click 19", "click 6", "key \" \""} + kIntroTune +
-        Lines{"say počet hier", "say 1"} + kSignal +
-        Lines{"say najdlhšia hra", "say 0", "say správňe zapísaných párov."} + ClosingSweep();
+    const Lines expected = Lines{"say dobrý ďeň;"} + kIntroTune +
+                           Lines{"say hra taňec.",
+                                 "say " + kRulesPrompt,
+                                 "click 19",
+                                 "click 6",
+                                 "key \" \"",
+                                 Sound("snd10", 2, 1000),
+                                 "say na zábave tancovali:",
+                                 Sound("snd10", 2, 2000),
+                                 "say " + couple,
+                                 Sound("snd10", 2, 2000),
+                                 "say zapíš pár."} +
+                           kSignal +
+                           Lines{"say  ",
+                                 "input x",
+                                 "say chyba! správna odpoveď je:",
+                                 Sound("snd10", 2, 1000),
+                                 "say " + couple,
+                                 Sound("snd10", 2, 2000),
+                                 "say počet správnych odpovedí,",
+                                 "say 0"} +
+                           kSignal + Lines{"say čas:,;", "say 10 30"} + kSignal +
+                           Lines{"say " + kContinuePrompt, "click 19", "click 6", "key \" \""} + kIntroTune +
+                           Lines{"say počet hier", "say 1"} + kSignal +
+                           Lines{"say najdlhšia hra", "say 0", "say správňe zapísaných párov."} + ClosingSweep();
     EXPECT_EQ(script->timeline, expected);
 
     // The couples went off the screen before the question; the rest stays.
@@ -225,13 +234,13 @@ INSTANTIATE_TEST_SUITE_P(Hours, GreetingTest,
 TEST_F(GameTest, AnyKeyButTheBlankPlaysTheRulesAgain) {
     Play({"a", "b", " ", " "}, {Answer::Typed("x")});
 
-    const Lines rules =
-        Lines{"key \"a\"", "say stručné pravidlá."} + kRulesTune + Lines{"say táto hra precvičí tvoju pameť na mená."} +
-        kSignal + Lines{"say " + kThirdRule} + kSignal + Lines{"say keď mená napíšeš správňe pridám ďalší pár."} +
-        kSignal + Lines{"say príklad zapísaňia taňečného páru:"} + kRulesTune +
-        Lines{"say jozef,;",     "beep", "say medzerník,;", "beep", "say s, alebo ,so,;", "beep",
-              "say medzerník,;", "beep", "say zuzanou,;",   "beep", "say pravá horná klávesa."} +
-        kSignal + Lines{"say " + kRulesAgain, "click 19", "click 6"};
+    const Lines rules = Lines{"key \"a\"", "say stručné pravidlá."} + kRulesTune +
+                        Lines{"say táto hra precvičí tvoju pameť na mená."} + kSignal + Lines{"say " + kThirdRule} +
+                        kSignal + Lines{"say keď mená napíšeš správňe pridám ďalší pár."} + kSignal +
+                        Lines{"say príklad zapísaňia taňečného páru:"} + kRulesTune +
+                        Lines{"say jozef,;",     "beep", "say medzerník,;", "beep", "say s, alebo ,so,;",      "beep",
+                              "say medzerník,;", "beep", "say zuzanou,;",   "beep", "say pravá horná klávesa."} +
+                        kSignal + Lines{"say " + kRulesAgain, "click 19", "click 6"};
     EXPECT_EQ(Slice(script->timeline, "key \"a\"", rules.size()), rules);
     // The second key repeats them, the blank starts the game.
     EXPECT_EQ(Count(script->said(), "stručné pravidlá."), 2u);
@@ -272,13 +281,12 @@ TEST_F(GameTest, FirstGameLostAtOnceScoresZeroAndTheNextSetsTheRecordSilently) {
     // The second game: its two couples are read out after the wrong answer, score 1.
     const Lines& couples = script->shownCouples;
     ASSERT_EQ(couples.size(), 2u);
-    const Lines readOut = {"chyba! správna odpoveď je:", couples[0], couples[1], "počet správnych odpovedí,", "1",
-                           "čas:,;"};
+    const Lines readOut = {"chyba! správna odpoveď je:", couples[0], couples[1],
+                           "počet správnych odpovedí,",  "1",        "čas:,;"};
     auto secondWrong = std::find(said.rbegin(), said.rend(), readOut[0]);
     ASSERT_NE(secondWrong, said.rend());
     EXPECT_EQ(Lines(secondWrong.base() - 1, secondWrong.base() + 5), readOut);
-    EXPECT_EQ(Slice(said, "počet hier", 4),
-              (Lines{"počet hier", "2", "najdlhšia hra", "jeden správňe zapísaný pár."}));
+    EXPECT_EQ(Slice(said, "počet hier", 4), (Lines{"počet hier", "2", "najdlhšia hra", "jeden správňe zapísaný pár."}));
 }
 
 TEST_F(GameTest, TieWithTheRecordPlaysTheTieFanfare) {
@@ -341,13 +349,12 @@ TEST_P(SummaryTest, NamesTheLongestGame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SummaryTest,
-    ::testing::Values(
-        SummaryCase{0, {"0", "správňe zapísaných párov."}, "0 správňe zapísaných párov."},
-        SummaryCase{1, {"jeden správňe zapísaný pár."}, "jeden správňe zapísaný pár."},
-        SummaryCase{2, {"dva správňe zapísané páry."}, "dva správňe zapísané páry."},
-        SummaryCase{3, {"tri správňe zapísané páry."}, "tri správňe zapísané páry."},
-        SummaryCase{4, {"štyri správňe zapísané páry."}, "štyri správňe zapísané páry."},
-        SummaryCase{7, {"7", "správňe zapísaných párov."}, "7 správňe zapísaných párov."}));
+    ::testing::Values(SummaryCase{0, {"0", "správňe zapísaných párov."}, "0 správňe zapísaných párov."},
+                      SummaryCase{1, {"jeden správňe zapísaný pár."}, "jeden správňe zapísaný pár."},
+                      SummaryCase{2, {"dva správňe zapísané páry."}, "dva správňe zapísané páry."},
+                      SummaryCase{3, {"tri správňe zapísané páry."}, "tri správňe zapísané páry."},
+                      SummaryCase{4, {"štyri správňe zapísané páry."}, "štyri správňe zapísané páry."},
+                      SummaryCase{7, {"7", "správňe zapísaných párov."}, "7 správňe zapísaných párov."}));
 
 // ---- answers ----
 std::string Upper(const std::string& couple) {
@@ -356,7 +363,9 @@ std::string Upper(const std::string& couple) {
         if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-std::string TwoBlanks(const std::string& couple) { return couple.substr(0, couple.find(' ')) + " " + couple.substr(couple.find(' ')); }
+std::string TwoBlanks(const std::string& couple) {
+    return couple.substr(0, couple.find(' ')) + " " + couple.substr(couple.find(' '));
+}
 std::string OtherPreposition(const std::string& couple) {
     std::string s = couple;
     if (auto at = s.find(" so "); at != std::string::npos) return s.replace(at, 4, " s ");

@@ -1,34 +1,32 @@
 // The input dialog as a widget: keys sent to its edit box, what the fake engine spoke and
 // what the fake wave bank played; braille chords typed on the dot keys.
 
-#include <gtest/gtest.h>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
+#include "gui/InputDialog.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
-#include "gui/InputDialog.h"
-#include "runtime/KeyTable.h"
-#include "runtime/cp1250.h"
 #include "runtime/Input.h"
+#include "runtime/KeyTable.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/cp1250.h"
+#include "speech/SpeechOutput.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
-#include "tests/fakes/KeyNames.h"
 #include "tests/fakes/KeyEvents.h"
-#include "speech/SpeechOutput.h"
+#include "tests/fakes/KeyNames.h"
 
 std::vector<std::string> errorBoxes;
 void ShowErrorBox(const std::string& message) { errorBoxes.push_back(message); }

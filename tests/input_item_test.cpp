@@ -1,18 +1,17 @@
 // INPUT items taken from lines typed into the input dialog, and the one-key buffer of INKEY$.
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/Input.h"
+#include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
+#include "runtime/cp1250.h"
+#include "speech/SpeechOutput.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
-#include "runtime/cp1250.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "speech/SpeechOutput.h"
 
 namespace {
 

@@ -2,25 +2,23 @@
 // against a voice whose every text lasts 300 ms. Each key must be handled once, in the order
 // it was typed, and cut the name still being spoken; the last name is heard whole.
 
-#include <gtest/gtest.h>
-
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
-
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gui/Windows.h"
-#include "runtime/SharedFlags.h"
 #include "gui/InputDialog.h"
-#include "runtime/KeyTable.h"
+#include "gui/VirtualScreenWindow.h"
+#include "gui/Windows.h"
 #include "platform/QtKeyOrder.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
-#include "gui/VirtualScreenWindow.h"
+#include "runtime/KeyTable.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
@@ -78,8 +76,9 @@ TEST_F(KeyOrderTest, InputDialogKeepsEveryKeyInOrderWhileEchoesAreCut) {
     InputDialog form;
     runtimeHost.inputDialog = &form;
     // "adxm", Left onto the m, Backspace deletes the x, "a", End, then the rest of the couple.
-    const auto strokes = TextStrokes("adxm") + std::vector<Stroke>{KeyStroke(Qt::Key_Left), KeyStroke(Qt::Key_Backspace)} +
-                         TextStrokes("a") + std::vector<Stroke>{KeyStroke(Qt::Key_End)} + TextStrokes(" s evou");
+    const auto strokes = TextStrokes("adxm") +
+                         std::vector<Stroke>{KeyStroke(Qt::Key_Left), KeyStroke(Qt::Key_Backspace)} + TextStrokes("a") +
+                         std::vector<Stroke>{KeyStroke(Qt::Key_End)} + TextStrokes(" s evou");
     const int lastKey_ms = TypeAhead(form.inputedit, strokes);
     // Enter long after the last echo has ended.
     TypeAhead(form.inputedit, {KeyStroke(Qt::Key_Return)}, lastKey_ms + 2 * kText_ms);

@@ -1,12 +1,11 @@
 // Qt key events as virtual-key codes, the key-down table with Windows auto-repeat
 // semantics, and the text that a key produces.
 
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
-
-#include "runtime/KeyTable.h"
 #include "platform/QtKeys.h"
+#include "runtime/KeyTable.h"
 
 namespace {
 
@@ -27,7 +26,9 @@ struct KeyCase {
     bool keypad;
     int code;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << "Qt key 0x" << std::hex << c.qtKey << " -> " << std::dec << c.code; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "Qt key 0x" << std::hex << c.qtKey << " -> " << std::dec << c.code;
+}
 
 class QtKeyCodes : public ::testing::TestWithParam<KeyCase> {};
 
@@ -52,12 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{Qt::Key_F12, false, 123}, KeyCase{Qt::Key_5, true, 101}, KeyCase{Qt::Key_Slash, true, 111},
         KeyCase{Qt::Key_Slash, false, 191}, KeyCase{Qt::Key_Question, false, 191},
         KeyCase{Qt::Key_Dead_Acute, false, 191}, KeyCase{Qt::Key_Dead_Caron, false, 191},
-        KeyCase{Qt::Key_Semicolon, false, 186}, KeyCase{Qt::Key_Equal, false, 187},
-        KeyCase{Qt::Key_Comma, false, 188}, KeyCase{Qt::Key_Minus, false, 189},
-        KeyCase{Qt::Key_Period, false, 190}, KeyCase{Qt::Key_QuoteLeft, false, 192},
+        KeyCase{Qt::Key_Semicolon, false, 186}, KeyCase{Qt::Key_Equal, false, 187}, KeyCase{Qt::Key_Comma, false, 188},
+        KeyCase{Qt::Key_Minus, false, 189}, KeyCase{Qt::Key_Period, false, 190}, KeyCase{Qt::Key_QuoteLeft, false, 192},
         KeyCase{Qt::Key_BracketLeft, false, 219}, KeyCase{Qt::Key_Apostrophe, false, 222},
-        KeyCase{Qt::Key_Exclam, false, '1'}, KeyCase{0x011A /* Ě */, false, '2'},
-        KeyCase{Qt::Key_Eacute, false, '0'}, KeyCase{Qt::Key_Dead_Diaeresis, false, 223}),
+        KeyCase{Qt::Key_Exclam, false, '1'}, KeyCase{0x011A /* Ě */, false, '2'}, KeyCase{Qt::Key_Eacute, false, '0'},
+        KeyCase{Qt::Key_Dead_Diaeresis, false, 223}),
     [](const auto& info) { return "Key" + std::to_string(info.index); });
 
 TEST(QtKeys, KeysWithoutACodeCountAsCharacterKeysWhenTheyTypeSomething) {
@@ -159,17 +159,17 @@ TEST_P(KeyTexts, AreTheLastPressesTextInTheCodePage) {
     EXPECT_EQ(KeyToChar(VirtualKeyFromQt(&event)), c.produced);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, KeyTexts,
-    ::testing::Values(TextCase{Qt::Key_A, "a", "a"}, TextCase{Qt::Key_A, "A", "A"},
-                      TextCase{Qt::Key_Eacute, QString::fromUtf8("é"), "\xE9"},
-                      TextCase{0x0158, QString::fromUtf8("ř"), "\xF8"},
-                      TextCase{Qt::Key_Backspace, "\b", "\b"}, TextCase{Qt::Key_Escape, "\x1b", "\x1b"},
-                      TextCase{Qt::Key_Delete, "\x7f", ""}, TextCase{Qt::Key_Left, "", ""},
-                      TextCase{Qt::Key_unknown, QString::fromUtf8("Ж"), ""},
-                      TextCase{Qt::Key_A, "abc", "ab"}, TextCase{Qt::Key_Slash, "/", ""},
-                      TextCase{Qt::Key_Dead_Acute, "", ""}),
-    [](const auto& info) { return "Text" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Texts, KeyTexts,
+                         ::testing::Values(TextCase{Qt::Key_A, "a", "a"}, TextCase{Qt::Key_A, "A", "A"},
+                                           TextCase{Qt::Key_Eacute, QString::fromUtf8("é"), "\xE9"},
+                                           TextCase{0x0158, QString::fromUtf8("ř"), "\xF8"},
+                                           TextCase{Qt::Key_Backspace, "\b", "\b"},
+                                           TextCase{Qt::Key_Escape, "\x1b", "\x1b"},
+                                           TextCase{Qt::Key_Delete, "\x7f", ""}, TextCase{Qt::Key_Left, "", ""},
+                                           TextCase{Qt::Key_unknown, QString::fromUtf8("Ж"), ""},
+                                           TextCase{Qt::Key_A, "abc", "ab"}, TextCase{Qt::Key_Slash, "/", ""},
+                                           TextCase{Qt::Key_Dead_Acute, "", ""}),
+                         [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 TEST(KeyTexts, KeyNeverPressedGivesNothing) { EXPECT_EQ(KeyToChar('Q'), ""); }
 

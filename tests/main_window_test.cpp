@@ -2,8 +2,6 @@
 // file, "ram.dat" and "sounds.dat"; the menus; Start; the toggles; Exit; and the keys that
 // a running program reads.
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -18,34 +16,35 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
-#include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
-#include "runtime/Settings.h"
+#include "basic/Interpreter.h"
+#include "basic/Parser.h"
+#include "gui/EnvironmentDialog.h"
 #include "gui/MainWindow.h"
+#include "gui/ProgramListDialog.h"
+#include "gui/SoundSettingsDialog.h"
+#include "gui/VoiceSettingsWindow.h"
+#include "gui/Windows.h"
 #include "input/BrailleTables.h"
-#include "runtime/FileLocations.h"
-#include "runtime/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
-#include "runtime/cp1250.h"
-#include "runtime/Screen.h"
+#include "runtime/FileLocations.h"
 #include "runtime/Input.h"
+#include "runtime/KeyTable.h"
+#include "runtime/KvError.h"
+#include "runtime/Screen.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/SpeechState.h"
-#include "gui/VoiceSettingsWindow.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 #include "tests/fakes/KeyEvents.h"
 #include "tests/fakes/TypeAhead.h"
-#include "gui/Windows.h"
-#include "gui/EnvironmentDialog.h"
-#include "gui/SoundSettingsDialog.h"
-#include "gui/ProgramListDialog.h"
-#include "basic/Interpreter.h"
-#include "basic/Parser.h"
 
 namespace fs = std::filesystem;
 
@@ -56,9 +55,7 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeFile(const fs::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
+void writeFile(const fs::path& path, const std::string& contents) { std::ofstream(path, std::ios::binary) << contents; }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -275,7 +272,7 @@ TEST_F(MainWindowTest, StartDisablesSixItemsRunsTheProgramAndPrintsReady) {
     speech->voices() = {"Eva", "Jakub"};
     create();
     VoiceSettingsWindow voiceWindow;  // lists the voices and preselects one, as at start-up
-    runtimeHost.pump = &host.pump;  // the fake engine ends its speech when the pump is idle
+    runtimeHost.pump = &host.pump;    // the fake engine ends its speech when the pump is idle
     std::vector<bool> enabledDuringRun;
     embeddedProgram = [&] {
         for (QAction* item : {window->Startsubmenu, window->soundssubmenu, window->environmentsubmenu,
@@ -287,7 +284,8 @@ TEST_F(MainWindowTest, StartDisablesSixItemsRunsTheProgramAndPrintsReady) {
     };
     window->Startsubmenu->trigger();
     // The built-in game cannot be stopped: Stop stays disabled while it runs.
-    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, false, false, false, false, true, true, false, false, false}));
+    EXPECT_EQ(enabledDuringRun,
+              (std::vector<bool>{false, false, false, false, false, true, true, false, false, false}));
     EXPECT_FALSE(window->Stopsubmenu->isEnabled());
     for (QAction* item : {window->Startsubmenu, window->Opensubmenu, window->soundssubmenu, window->environmentsubmenu,
                           window->Voicesubmenu, window->usesapi5submenu})
@@ -397,7 +395,8 @@ protected:
             auto* list = qobject_cast<ProgramListDialog*>(QApplication::activeModalWidget());
             if (!list || !spoke("Open program")) return;
             poll.stop();
-            for (int i = 0; i < list->programlist->count(); ++i) entries.push_back(utf8(list->programlist->item(i)->text()));
+            for (int i = 0; i < list->programlist->count(); ++i)
+                entries.push_back(utf8(list->programlist->item(i)->text()));
             inList(*list);
             if (list->isVisible()) {
                 ADD_FAILURE() << "the list stayed open";
@@ -422,7 +421,8 @@ protected:
 };
 
 TEST_F(ProgramTest, ListShowsTheBuiltinGameThenTheUsersProgramsThenTheShippedOnes) {
-    for (const char* name : {"zoo.bas", "tanec.bas", "Guess.bas", "notes.txt"}) program(dir / "user" / name, "10 END\n");
+    for (const char* name : {"zoo.bas", "tanec.bas", "Guess.bas", "notes.txt"})
+        program(dir / "user" / name, "10 END\n");
     for (const char* name : {"tanec.bas", "piano.bas", "abc.bas"}) program(dir / "shipped" / name, "10 END\n");
     const std::vector<std::string> entries = withProgramList([](ProgramListDialog& list) {
         EXPECT_EQ(utf8(list.windowTitle()), "Open program");
@@ -445,7 +445,8 @@ TEST_F(ProgramTest, KeysSpeakEachEntryAndEscapeChangesNothing) {
         for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_Up})
             QTest::keyClick(list.programlist, key);
         // Up at the top moves nowhere and says nothing more.
-        EXPECT_EQ(speech->spoken(), (std::vector<std::string>{"alpha", "beta", "alpha", "gamma", "Dance game (built-in)"}));
+        EXPECT_EQ(speech->spoken(),
+                  (std::vector<std::string>{"alpha", "beta", "alpha", "gamma", "Dance game (built-in)"}));
         // Each entry cuts the one before it short.
         EXPECT_GE(speech->calls("AudioReset").size(), 1u);
         QTest::keyClick(list.programlist, Qt::Key_Down);
@@ -594,7 +595,8 @@ TEST_F(ProgramTest, CommandLineLoadsItsProgram) {
     const QString caption = window->windowTitle();
     LoadProgramFromArguments(*window, {"interpret"});
     EXPECT_EQ(window->programName(), "");
-    LoadProgramFromArguments(*window, {"interpret", QString::fromStdString((dir / "elsewhere/first.game.bas").string())});
+    LoadProgramFromArguments(*window,
+                             {"interpret", QString::fromStdString((dir / "elsewhere/first.game.bas").string())});
     EXPECT_EQ(utf8(window->windowTitle()), utf8(caption) + " - first.game");
     speech->clearLog();
     LoadProgramFromArguments(*window, {"interpret", QString::fromStdString((dir / "elsewhere/wrong.bas").string())});
@@ -669,13 +671,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftBackspace", {{true, Qt::Key_Backspace, Qt::ShiftModifier}}, "\x19"},
         KeyCase{"F6", {{true, Qt::Key_F6}}, "\x08"},
         KeyCase{"Enter", {{true, Qt::Key_Return}, {false, Qt::Key_Return}}, "\r"},
-        KeyCase{"F7", {{true, Qt::Key_F7}}, "\x07"},
-        KeyCase{"Escape", {{true, Qt::Key_Escape}}, "\x1b"},
+        KeyCase{"F7", {{true, Qt::Key_F7}}, "\x07"}, KeyCase{"Escape", {{true, Qt::Key_Escape}}, "\x1b"},
         KeyCase{"ShiftAloneEmpties", {{true, Qt::Key_Shift, Qt::ShiftModifier}}, ""},
         KeyCase{"UpBeforeStart", {{true, Qt::Key_Up}}, "\x81"},
         KeyCase{"RightWithUpHeld", {{true, Qt::Key_Up}, {true, Qt::Key_Right}}, "\x89"},
         KeyCase{"RightWithUpAndDown", {{true, Qt::Key_Up}, {true, Qt::Key_Down}, {true, Qt::Key_Right}}, "\x8b"},
-        KeyCase{"LeftWithShift", {{true, Qt::Key_Shift, Qt::ShiftModifier}, {true, Qt::Key_Left, Qt::ShiftModifier}}, "\x94"},
+        KeyCase{"LeftWithShift",
+                {{true, Qt::Key_Shift, Qt::ShiftModifier}, {true, Qt::Key_Left, Qt::ShiftModifier}},
+                "\x94"},
         KeyCase{"LeftWithSpace", {{true, Qt::Key_Space}, {true, Qt::Key_Left}}, "\xa4"},
         KeyCase{"ArrowGoneAfterRelease", {{true, Qt::Key_Left}, {false, Qt::Key_Left}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -811,7 +814,9 @@ TEST_F(MainWindowTest, MenuShortCutsRunTheirCommands) {
     }
     closer.stop();
     window->hide();
-    for (QDialog* dialog : std::initializer_list<QDialog*>{windows.environment, windows.voiceSettings, windows.soundSettings}) delete dialog;
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{windows.environment, windows.voiceSettings, windows.soundSettings})
+        delete dialog;
     windows.environment = nullptr;
     windows.voiceSettings = nullptr;
     windows.soundSettings = nullptr;

@@ -1,6 +1,5 @@
 // The codes a running program reads for keys pressed in the main window.
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 

@@ -1,22 +1,22 @@
 // The text screen: writing, wrapping, scrolling, the PRINT modes, the tab stops, the pauses
 // before speech and the printed form of numbers.
 
-#include <gtest/gtest.h>
+#include "runtime/Screen.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "runtime/Input.h"
 #include "runtime/SharedFlags.h"
+#include "runtime/Sounds.h"
+#include "runtime/cp1250.h"
+#include "speech/SpeechOutput.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
-#include "runtime/cp1250.h"
-#include "runtime/Screen.h"
-#include "runtime/Input.h"
-#include "runtime/Sounds.h"
-#include "speech/SpeechOutput.h"
 
 namespace {
 
@@ -106,27 +106,83 @@ TEST_P(ScreenWriteTest, WritesWrapsAndMovesTheCursor) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenWriteTest,
     ::testing::Values(
-        WriteCase{"OverwritesAfterPadding", 10, 3, "abc", "xyz", 1, 13, 3,
+        WriteCase{"OverwritesAfterPadding",
+                  10,
+                  3,
+                  "abc",
+                  "xyz",
+                  1,
+                  13,
+                  3,
                   {{3, "abc" + std::string(7, ' ') + "xyz" + std::string(67, ' ')}}},
         WriteCase{"OverwritesInPlace", 2, 0, "abcdef", "XY", 1, 4, 0, {{0, Padded("abXYef")}}},
-        WriteCase{"HundredCharactersWrapOnce", 0, 5, "", Letters(100), 0, 0, 7,
+        WriteCase{"HundredCharactersWrapOnce",
+                  0,
+                  5,
+                  "",
+                  Letters(100),
+                  0,
+                  0,
+                  7,
                   {{5, Letters(80)}, {6, Padded(Letters(100).substr(80))}, {7, ""}}},
-        WriteCase{"ExactFitDoesNotWrap", 10, 2, "", Letters(70), 1, 80, 2,
+        WriteCase{"ExactFitDoesNotWrap",
+                  10,
+                  2,
+                  "",
+                  Letters(70),
+                  1,
+                  80,
+                  2,
                   {{2, std::string(10, ' ') + Letters(70)}, {3, ""}}},
         WriteCase{"FullLineThenStay", 0, 1, "", Letters(80), 1, 80, 1, {{1, Letters(80)}, {2, ""}}},
-        WriteCase{"TwoFullLinesEndAtColumn80", 0, 1, "", Letters(160), 1, 80, 2,
+        WriteCase{"TwoFullLinesEndAtColumn80",
+                  0,
+                  1,
+                  "",
+                  Letters(160),
+                  1,
+                  80,
+                  2,
                   {{1, Letters(80)}, {2, Letters(160).substr(80)}, {3, ""}}},
-        WriteCase{"OneBeyondTheLine", 0, 1, "", Letters(81), 1, 1, 2,
+        WriteCase{"OneBeyondTheLine",
+                  0,
+                  1,
+                  "",
+                  Letters(81),
+                  1,
+                  1,
+                  2,
                   {{1, Letters(80)}, {2, Padded(Letters(81).substr(80))}}},
         WriteCase{"EmptyTextOnlyPads", 4, 6, "ab", "", 1, 4, 6, {{6, Padded("ab")}}},
         WriteCase{"EmptyTextModeZeroPadsAndMovesOn", 4, 6, "", "", 0, 0, 7, {{6, std::string(80, ' ')}, {7, ""}}},
         WriteCase{"UnknownModeStays", 0, 0, "", "ab", 7, 2, 0, {{0, Padded("ab")}}},
         WriteCase{"LongerLineKeepsItsLength", 0, 0, Letters(90), "XY", 1, 2, 0, {{0, "XY" + Letters(90).substr(2)}}},
-        WriteCase{"LongTextFillsLineAfterLine", 0, 0, "", Letters(1000), 1, 40, 12,
+        WriteCase{"LongTextFillsLineAfterLine",
+                  0,
+                  0,
+                  "",
+                  Letters(1000),
+                  1,
+                  40,
+                  12,
                   {{11, Letters(960).substr(880)}, {12, Padded(Letters(1000).substr(960))}, {13, ""}}},
-        WriteCase{"VeryLongTextScrollsManyTimes", 0, 0, "", Letters(4000), 1, 80, 23,
+        WriteCase{"VeryLongTextScrollsManyTimes",
+                  0,
+                  0,
+                  "",
+                  Letters(4000),
+                  1,
+                  80,
+                  23,
                   {{22, Letters(4000).substr(3840, 80)}, {23, Letters(4000).substr(3920)}}},
-        WriteCase{"WrapOnTheLastLineScrolls", 0, 22, "", Letters(200), 1, 40, 23,
+        WriteCase{"WrapOnTheLastLineScrolls",
+                  0,
+                  22,
+                  "",
+                  Letters(200),
+                  1,
+                  40,
+                  23,
                   {{21, Letters(80)}, {22, Letters(160).substr(80)}, {23, Padded(Letters(200).substr(160))}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -220,18 +276,17 @@ TEST_P(LeadingPauseTest, ShowsTheTextAndPausesBeforeSpeaking) {
     expectCursor(0, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LeadingPauseTest,
-    ::testing::Values(PauseCase{"BlanksThenFullStop", "  .abc", 1, {"abc"}},
-                      PauseCase{"MarkInside", "a.b", 0, {"a.b"}},
-                      PauseCase{"BlankEndsTheMarks", ". ;x", 1, {" ;x"}},
-                      PauseCase{"TwoMarks", ";,medzerník,;", 2, {"medzerník,;"}},
-                      PauseCase{"QuestionMark", "?ok", 1, {"ok"}},
-                      PauseCase{"OnlyMarks", ";;", 2, {}},
-                      PauseCase{"LeadingBlanksSpoken", "  hello", 0, {"  hello"}},
-                      PauseCase{"OnlyBlanks", "   ", 0, {"   "}},
-                      PauseCase{"ControlCharacterBeforeMark", "\t;x", 1, {"x"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, LeadingPauseTest,
+                         ::testing::Values(PauseCase{"BlanksThenFullStop", "  .abc", 1, {"abc"}},
+                                           PauseCase{"MarkInside", "a.b", 0, {"a.b"}},
+                                           PauseCase{"BlankEndsTheMarks", ". ;x", 1, {" ;x"}},
+                                           PauseCase{"TwoMarks", ";,medzerník,;", 2, {"medzerník,;"}},
+                                           PauseCase{"QuestionMark", "?ok", 1, {"ok"}},
+                                           PauseCase{"OnlyMarks", ";;", 2, {}},
+                                           PauseCase{"LeadingBlanksSpoken", "  hello", 0, {"  hello"}},
+                                           PauseCase{"OnlyBlanks", "   ", 0, {"   "}},
+                                           PauseCase{"ControlCharacterBeforeMark", "\t;x", 1, {"x"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, NationalLettersAreNotControlCharacters) {
     // "ž" is byte 0x9E in Windows-1250: above 32, so no pause rule applies.
@@ -279,12 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{1e15, "1E15"}, NumberCase{1234567890123456.123, "1,23456789012346E15"},
                       NumberCase{123456789012345678.0, "1,23456789012346E17"}, NumberCase{1e20, "1E20"},
                       NumberCase{-1e20, "-1E20"}, NumberCase{1e100, "1E100"}, NumberCase{0.0001, "0,0001"},
-                      NumberCase{0.00001, "0,00001"}, NumberCase{0.0000123, "0,0000123"},
-                      NumberCase{0.000009, "9E-6"}, NumberCase{1e-6, "1E-6"}, NumberCase{0.000001234, "1,234E-6"},
-                      NumberCase{-1.5e-7, "-1,5E-7"}, NumberCase{5e-324, "4,94065645841247E-324"},
+                      NumberCase{0.00001, "0,00001"}, NumberCase{0.0000123, "0,0000123"}, NumberCase{0.000009, "9E-6"},
+                      NumberCase{1e-6, "1E-6"}, NumberCase{0.000001234, "1,234E-6"}, NumberCase{-1.5e-7, "-1,5E-7"},
+                      NumberCase{5e-324, "4,94065645841247E-324"},
                       NumberCase{std::numeric_limits<double>::infinity(), "INF"},
-                      NumberCase{-std::numeric_limits<double>::infinity(), "-INF"},
-                      NumberCase{std::nan(""), "NAN"}),
+                      NumberCase{-std::numeric_limits<double>::infinity(), "-INF"}, NumberCase{std::nan(""), "NAN"}),
     [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST_F(ScreenTest, FormatNumberUsesTheDecimalSeparator) {

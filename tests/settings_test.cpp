@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include "runtime/Settings.h"
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sstream>
+#include <sys/resource.h>
 
 #include "runtime/KvError.h"
-#include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
 #include "tests/fakes/SettingsFolder.h"
 
@@ -25,8 +25,7 @@ protected:
     std::string fileText() const { return settings.settingsText(); }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
         return names;
     }
 };
@@ -51,8 +50,9 @@ TEST_F(SettingsTest, FirstRunStoresVoiceAllowedAlone) {
 }
 
 TEST_F(SettingsTest, ReadsEveryOptionFromAnExistingFile) {
-    writeFile("[voice]\nvoiceallowed=0\nSAPI5=1\n[sounds]\nkvatrasounds=0\nsndvolume=-2500\n"
-              "[keyboard]\nbraillekeys=1\n");
+    writeFile(
+        "[voice]\nvoiceallowed=0\nSAPI5=1\n[sounds]\nkvatrasounds=0\nsndvolume=-2500\n"
+        "[keyboard]\nbraillekeys=1\n");
     SettingsChecks checks = LoadSettings(true);
     EXPECT_FALSE(voiceAllowed);
     EXPECT_FALSE(soundsEnabled);
@@ -78,8 +78,8 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
 }
 
 TEST_F(SettingsTest, SectionAndKeyNamesIgnoreLetterCase) {
-    for (const char* text : {"[Voice]\nSAPI5=1\n", "[voice]\nsapi5=1\n", "[VOICE]\nSapi5=1\n",
-                             "[ Voice ]\n  SAPI5 = 1  \n"}) {
+    for (const char* text :
+         {"[Voice]\nSAPI5=1\n", "[voice]\nsapi5=1\n", "[VOICE]\nSapi5=1\n", "[ Voice ]\n  SAPI5 = 1  \n"}) {
         writeFile(text);
         EXPECT_TRUE(LoadSettings(false).usesapi5) << text;
     }
@@ -96,11 +96,31 @@ TEST_F(SettingsTest, IntegerValues) {
     };
     // The default is 7 throughout, so a refused value shows as 7.
     const Case cases[] = {
-        {"-2500", -2500}, {"0", 0}, {"16", 16}, {"+16", 16}, {"0016", 16},
-        {"0x10", 16}, {"0X1f", 31}, {"0x0", 0}, {"0xFFFFFFFF", -1}, {"0x7fffffff", INT_MAX},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
-        {"abc", 7}, {"", 7}, {"12abc", 7}, {"1 2", 7}, {"0x", 7}, {"0x1g", 7}, {"0x-5", 7},
-        {"-", 7}, {"+", 7}, {"1.5", 7}, {"2147483648", 7}, {"-2147483649", 7}, {"0x100000000", 7},
+        {"-2500", -2500},
+        {"0", 0},
+        {"16", 16},
+        {"+16", 16},
+        {"0016", 16},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"0x0", 0},
+        {"0xFFFFFFFF", -1},
+        {"0x7fffffff", INT_MAX},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"abc", 7},
+        {"", 7},
+        {"12abc", 7},
+        {"1 2", 7},
+        {"0x", 7},
+        {"0x1g", 7},
+        {"0x-5", 7},
+        {"-", 7},
+        {"+", 7},
+        {"1.5", 7},
+        {"2147483648", 7},
+        {"-2147483649", 7},
+        {"0x100000000", 7},
         {"99999999999999999999", 7},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseIniInteger(c.value, 7), c.expected) << '"' << c.value << '"';
@@ -137,8 +157,9 @@ TEST_F(SettingsTest, WritesKeepOtherKeysAndComments) {
 }
 
 TEST_F(SettingsTest, ARepeatedKeyIsReadAndWrittenAtItsFirstOccurrence) {
-    writeFile("[sounds]\nsndvolume=-100\nkvatrasounds=1\nsndvolume=-200\n[keyboard]\nbraillekeys=1\n"
-              "braillekeys=0\n");
+    writeFile(
+        "[sounds]\nsndvolume=-100\nkvatrasounds=1\nsndvolume=-200\n[keyboard]\nbraillekeys=1\n"
+        "braillekeys=0\n");
     EXPECT_EQ(ReadIniInteger("sounds", "sndvolume", 0), -100);
     WriteIniInteger("Sounds", "SndVolume", -300);
     // Only the first occurrence changes; the others stay as they were, unread.
@@ -244,19 +265,20 @@ TEST_F(SettingsTest, UnreadableExistingFileIsNotOverwritten) {
 // A file edited by hand keeps every line the program does not understand, in its place,
 // through every write; a write changes only the value of its own key.
 TEST_F(SettingsTest, HandEditedLinesSurviveEveryWriteInPlace) {
-    writeFile("; my settings\r\n"
-              "\r\n"
-              "[voice]\r\n"
-              "# not a comment to the program, and no key either\r\n"
-              "VoiceAllowed = 0   \r\n"
-              "just some words\r\n"
-              "\r\n"
-              "[Other Program]\r\n"
-              "colour=blue\r\n"
-              "[sounds]\r\n"
-              "kvatrasounds=1 ; trailing words are part of the value\r\n"
-              "\r\n"
-              "; end");
+    writeFile(
+        "; my settings\r\n"
+        "\r\n"
+        "[voice]\r\n"
+        "# not a comment to the program, and no key either\r\n"
+        "VoiceAllowed = 0   \r\n"
+        "just some words\r\n"
+        "\r\n"
+        "[Other Program]\r\n"
+        "colour=blue\r\n"
+        "[sounds]\r\n"
+        "kvatrasounds=1 ; trailing words are part of the value\r\n"
+        "\r\n"
+        "; end");
     LoadSettings(true);
     voiceAllowed = true;
     soundsEnabled = false;
@@ -294,8 +316,7 @@ TEST_F(SettingsTest, OfTwoSectionsOfOneNameTheFirstIsReadAndWritten) {
     EXPECT_EQ(ReadIniString("Voice", "person", ""), "Jakub");
     WriteIniBool("Voice", "SAPI5", false);
     WriteIniString("Voice", "person", "Adam");
-    EXPECT_EQ(fileText(),
-              "[Voice]\nperson=Adam\nSAPI5=0\n[sounds]\nsndvolume=-100\n[voice]\nSAPI5=1\nperson=Eliska\n");
+    EXPECT_EQ(fileText(), "[Voice]\nperson=Adam\nSAPI5=0\n[sounds]\nsndvolume=-100\n[voice]\nSAPI5=1\nperson=Eliska\n");
 }
 
 // A write-protected settings file is refused and kept, for root as well: replacing it by

@@ -1,8 +1,6 @@
 // The environment dialog, the sound settings dialog and the About box, driven as a user
 // would while they are shown modally: each test queues what the user does, then runs the
 // menu command.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,15 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 
-#include "gui/Windows.h"
-#include "runtime/TextTable.h"
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
+#include "gui/AboutBox.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/SoundSettingsDialog.h"
-#include "gui/AboutBox.h"
+#include "gui/Windows.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
+#include "runtime/TextTable.h"
 #include "runtime/cp1250.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
@@ -180,9 +179,8 @@ TEST_F(ShellDialogs, VolumePositions) {
     };
     // The track bar starts at position 0 at the first opening, so a volume below -10000
     // leaves it there and keeps its value.
-    const Case cases[] = {{0, 100, 0},           {-10000, 0, -10000},    {-2550, 74, -2600},
-                          {500, 100, 0},         {-10050, 0, -10050},    {-20000, 0, -20000},
-                          {INT32_MAX, 100, 0},   {INT32_MIN, 0, INT32_MIN}};
+    const Case cases[] = {{0, 100, 0},         {-10000, 0, -10000}, {-2550, 74, -2600},  {500, 100, 0},
+                          {-10050, 0, -10050}, {-20000, 0, -20000}, {INT32_MAX, 100, 0}, {INT32_MIN, 0, INT32_MIN}};
     for (const Case& c : cases) {
         windows.soundSettings = new SoundSettingsDialog;
         soundVolume = c.volume;
@@ -340,13 +338,13 @@ TEST_F(ShellDialogs, AboutBoxShowsNameAndVersionInTheStartupLanguage) {
         // The further label, and the accessible names of the panel, the icon and the comments.
         const char *tagline, *panel, *icon, *comments;
     };
-    for (const Case& c : {Case{2000, "About", "Kvatra Basic Interpreter", "version 1.7", "&OK",
-                               "A talking BASIC for blind users", "Product information", "Program icon", "Comments"},
-                          Case{1000, "O programu", "Překladač Kvatra Basicu", "verze 1.7", "&Ok",
-                               "Mluvící BASIC pro nevidomé", "Informace o programu", "Ikona programu", "Poznámky"},
-                          Case{3000, "O programe", "Prekladač Kvatra Basicu", "verzia 1.7", "&Ok",
-                               "Hovoriaci BASIC pre nevidiacich", "Informácie o programe", "Ikona programu",
-                               "Poznámky"}}) {
+    for (const Case& c :
+         {Case{2000, "About", "Kvatra Basic Interpreter", "version 1.7", "&OK", "A talking BASIC for blind users",
+               "Product information", "Program icon", "Comments"},
+          Case{1000, "O programu", "Překladač Kvatra Basicu", "verze 1.7", "&Ok", "Mluvící BASIC pro nevidomé",
+               "Informace o programu", "Ikona programu", "Poznámky"},
+          Case{3000, "O programe", "Prekladač Kvatra Basicu", "verzia 1.7", "&Ok", "Hovoriaci BASIC pre nevidiacich",
+               "Informácie o programe", "Ikona programu", "Poznámky"}}) {
         languageBase = c.base;
         windows.about = new AboutBox;
         languageBase = 2000 + 3000 - c.base;  // a later change does not touch the captions

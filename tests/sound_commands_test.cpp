@@ -1,16 +1,15 @@
 // SOUND, BEEP and CLICK against the recording fakes: which waves play, at which rate, and
 // how the wait on the main window's timer behaves.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
-#include "tests/fakes/FakeHost.h"
 #include "runtime/Screen.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
+#include "tests/fakes/FakeHost.h"
 
 using Log = std::vector<std::string>;
 
@@ -54,9 +53,8 @@ TEST_F(SoundCommands, SetAboveNineRepeatsTheLastSetUntilRuntimeReset) {
 
 TEST_F(SoundCommands, NotesOfOneSoundStartTogetherOnTheirChannels) {
     PlaySound({300, 450}, 100, 5);
-    EXPECT_EQ(Take(), (Log{"snd15 looped 1", "snd15 rate 19200", "snd15 volume 0", "snd15 play",
-                           "snd25 looped 1", "snd25 rate 28800", "snd25 volume 0", "snd25 play",
-                           "snd15 stop", "snd25 stop"}));
+    EXPECT_EQ(Take(), (Log{"snd15 looped 1", "snd15 rate 19200", "snd15 volume 0", "snd15 play", "snd25 looped 1",
+                           "snd25 rate 28800", "snd25 volume 0", "snd25 play", "snd15 stop", "snd25 stop"}));
 }
 
 TEST_F(SoundCommands, NegativeDurationRepeatsTheLastDuration) {

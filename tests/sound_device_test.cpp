@@ -6,25 +6,24 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alext.h>
-#include <sndfile.h>
-
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <sndfile.h>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "runtime/KvError.h"
-#include "platform/SoundDevice.h"
 #include "platform/OpenAlDevice.h"
+#include "platform/SoundDevice.h"
+#include "runtime/KvError.h"
 #include "runtime/SoundBankFile.h"
 
 namespace {
@@ -139,8 +138,8 @@ TEST_F(SoundDeviceTest, VolumeInHundredthsOfADecibelBecomesTheGain) {
         int volume;
         int kept;
         float gain;
-    } cases[] = {{0, 0, 1.0f}, {-2000, -2000, 0.1f}, {-600, -600, 0.501187f}, {100, -600, 0.501187f},
-                 {-10001, -600, 0.501187f}, {-10000, -10000, 1e-5f}};
+    } cases[] = {{0, 0, 1.0f},           {-2000, -2000, 0.1f},      {-600, -600, 0.501187f},
+                 {100, -600, 0.501187f}, {-10001, -600, 0.501187f}, {-10000, -10000, 1e-5f}};
     item.play(false);
     for (const auto& c : cases) {
         item.setVolume(c.volume);
@@ -228,7 +227,9 @@ TEST(SoundDeviceBank, ReadsArchivesOfStandardTar) {
         const std::string bank = folder + "/bank-" + format + ".dat";
         const std::string files = " up.wav Down.WAV notes.txt " + deep + "/deep.wav";
         const std::string extra = std::string(format) == "ustar" ? "" : " " + longName + ".wav";
-        ASSERT_EQ(std::system(("tar cf '" + bank + "' --format=" + format + " -C '" + folder + "'" + files + extra).c_str()), 0);
+        ASSERT_EQ(
+            std::system(("tar cf '" + bank + "' --format=" + format + " -C '" + folder + "'" + files + extra).c_str()),
+            0);
 
         TWaveCollection waves;
         waves.LoadFromFile(bank);

@@ -1,25 +1,23 @@
 // The intro tune of the game, played through the real sound layer and timer and recorded
 // by OpenAL's wave-file output: every note sounds at its pitch for its duration. The output
 // is chosen before this process opens the device, so this file is a test program of its own.
-#include <gtest/gtest.h>
-
-#include <sndfile.h>
-
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
+#include <sndfile.h>
 #include <string>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
-#include "platform/SoundDevice.h"
 #include "platform/OpenAlDevice.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
+#include "platform/SoundDevice.h"
 #include "runtime/Host.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
 
 namespace {
@@ -87,7 +85,8 @@ TEST(SoundRecording, IntroTunePlaysItsNotesForTheirDurations) {
     const std::string recording = folder + "/out.wav";
     std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = mono\n"
                                               "sample-type = int16\nperiod_size = 256\nperiods = 2\n"
-                                              "[wave]\nfile = " << recording << "\n";
+                                              "[wave]\nfile = "
+                                           << recording << "\n";
     setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
 

@@ -1,8 +1,7 @@
 // The main window's timer as the SOUND wait uses it: ticks reach the handler until it is
 // disabled, and like the original's timer it never runs with an interval of 0.
-#include <gtest/gtest.h>
-
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"

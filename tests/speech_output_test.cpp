@@ -1,9 +1,8 @@
 // Speaking, waiting, key echo and silencing on both engines, against the fake engines.
-#include <gtest/gtest.h>
-#include <iconv.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "runtime/KvError.h"
 #include "runtime/SharedFlags.h"
@@ -29,9 +28,9 @@ protected:
     void SetUp() override {
         echoKeys[0] = {'A', "big a"};
         echoKeys[1] = {'a', "a"};
-        echoKeys[2] = {0xC8, "big c caron"};   // Č
-        echoKeys[3] = {0xE8, "c caron"};       // č
-        echoKeys[4] = {0xA7, "section"};       // §
+        echoKeys[2] = {0xC8, "big c caron"};  // Č
+        echoKeys[3] = {0xE8, "c caron"};      // č
+        echoKeys[4] = {0xA7, "section"};      // §
         echoKeys[5] = {'<', "<emphasis>less</emphasis>"};
     }
 
@@ -140,8 +139,8 @@ TEST_F(SpeechOutputTest, SpeakKeyTonesCapitalsAndSpeaksTheFirstCharactersName) {
 TEST_F(SpeechOutputTest, CapitalToneIsNoteTwoThousandForTwentyMilliseconds) {
     connectSapi4();
     SpeakKey("A");
-    EXPECT_EQ(host.waves.log, (Lines{"snd11 looped 1", "snd11 rate 128000", "snd11 volume 0", "snd11 play",
-                                     "snd11 stop"}));
+    EXPECT_EQ(host.waves.log,
+              (Lines{"snd11 looped 1", "snd11 rate 128000", "snd11 volume 0", "snd11 play", "snd11 stop"}));
     EXPECT_EQ(host.timer.startedIntervals, std::vector<int>{20});
 }
 
@@ -242,16 +241,32 @@ struct CapitalCase {
 
 TEST(NationalLetters, IsCapitalLetter) {
     const CapitalCase cases[] = {
-        {'A', 2, true},  {'Z', 7, true},   {'a', 2, false},  {'1', 2, false},  {'@', 0, false},
-        {0xC8, 2, true}, {0xE8, 2, false}, {0xA7, 2, false}, {0x8A, 2, true},  {0x9A, 2, false},
-        {0x80, 2, false}, // not a letter of the table
-        {0xA9, 3, true}, {0xB9, 3, false}, {0x8F, 0, true},  {0xA0, 0, false}, {0xE1, 4, true},
-        {0xC1, 4, false}, {0x83, 4, false}, {0xE7, 5, true}, {0x87, 5, false}, {0x8E, 6, true},
+        {'A', 2, true},
+        {'Z', 7, true},
+        {'a', 2, false},
+        {'1', 2, false},
+        {'@', 0, false},
+        {0xC8, 2, true},
+        {0xE8, 2, false},
+        {0xA7, 2, false},
+        {0x8A, 2, true},
+        {0x9A, 2, false},
+        {0x80, 2, false},  // not a letter of
+                           // the table
+        {0xA9, 3, true},
+        {0xB9, 3, false},
+        {0x8F, 0, true},
+        {0xA0, 0, false},
+        {0xE1, 4, true},
+        {0xC1, 4, false},
+        {0x83, 4, false},
+        {0xE7, 5, true},
+        {0x87, 5, false},
+        {0x8E, 6, true},
         {0xAD, 6, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsCapitalLetter(c.character, c.row), c.capital)
-            << std::hex << int(c.character) << " row " << c.row;
+        EXPECT_EQ(IsCapitalLetter(c.character, c.row), c.capital) << std::hex << int(c.character) << " row " << c.row;
 }
 
 // Rows 1-3 are standard code pages: they must encode the 22 pairs and the section sign exactly

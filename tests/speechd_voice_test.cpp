@@ -2,37 +2,33 @@
 // the espeak-ng stand-in when the service cannot be reached or never starts speaking. A
 // small stand-in service on a unix socket speaks the service's protocol; a real service is
 // used too when SPEECHD_ADDRESS names one.
-#include <gtest/gtest.h>
-
-#include "tests/fakes/QtWait.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-
-#include <poll.h>
-#include <strings.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <string>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "runtime/SharedFlags.h"
 #include "platform/EspeakEngine.h"
 #include "platform/EspeakStream.h"
 #include "platform/EspeakVoices.h"
 #include "platform/SpeechdVoice.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
+#include "tests/fakes/QtWait.h"
 
 namespace {
 
@@ -58,8 +54,7 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0)
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 4) != 0)
             ADD_FAILURE() << "cannot listen on " << path_;
         thread_ = std::thread([this] { Serve(); });
     }
@@ -112,9 +107,8 @@ private:
     }
 
     void SendEvent(Client& client, int code, int messageId, const char* name) {
-        Send(client, std::to_string(code) + "-" + std::to_string(messageId) + "\r\n" +
-                         std::to_string(code) + "-" + std::to_string(kClientId) + "\r\n" +
-                         std::to_string(code) + " " + name);
+        Send(client, std::to_string(code) + "-" + std::to_string(messageId) + "\r\n" + std::to_string(code) + "-" +
+                         std::to_string(kClientId) + "\r\n" + std::to_string(code) + " " + name);
     }
 
     void Handle(Client& client, const std::string& line) {
@@ -130,9 +124,8 @@ private:
             const Behaviour behaviour = behaviour_;
             if (behaviour == Behaviour::Silent) return;
             SendEvent(client, 701, id, "BEGIN");
-            client.speaking[id] = behaviour == Behaviour::Speaks
-                                      ? Clock::now() + std::chrono::milliseconds(100)
-                                      : Clock::time_point::max();
+            client.speaking[id] = behaviour == Behaviour::Speaks ? Clock::now() + std::chrono::milliseconds(100)
+                                                                 : Clock::time_point::max();
             if (behaviour == Behaviour::DiesMidText) client.diesAt = Clock::now() + std::chrono::milliseconds(200);
         } else if (strcasecmp(line.c_str(), "SPEAK") == 0) {
             client.inText = true;
@@ -210,8 +203,7 @@ private:
 void PumpFor(std::chrono::milliseconds duration) {
     bool expired = false;
     QTimer::singleShot(duration, [&] { expired = true; });
-    while (!expired)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!expired) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 class SpeechdVoiceTest : public ::testing::Test {
@@ -231,7 +223,10 @@ protected:
         voice = createDesktopVoice();
         ASSERT_TRUE(voice);
         voice->OnStartStream = [this] { events += '+'; };
-        voice->OnEndStream = [this] { events += '-'; ++ends; };
+        voice->OnEndStream = [this] {
+            events += '-';
+            ++ends;
+        };
         voice->SetEventInterests(SVEAllEvents);
     }
 
@@ -371,8 +366,7 @@ TEST_F(SpeechdVoiceTest, RealServiceSpeaksAndCancels) {
     SpeakAndWait(Utf8ToCp1250("Dobrý deň"));
     EXPECT_EQ("+-", events);
     ASSERT_FALSE(SpeechdVoiceFellBack(*voice));
-    voice->Speak(Utf8ToCp1250("Toto je dlhá veta, ktorá trvá niekoľko sekúnd, aby sme ju prerušili."),
-                 SVSFlagsAsync);
+    voice->Speak(Utf8ToCp1250("Toto je dlhá veta, ktorá trvá niekoľko sekúnd, aby sme ju prerušili."), SVSFlagsAsync);
     ASSERT_TRUE(PumpUntil([&] { return events == "+-+"; }));
     voice->Speak("", SVSFPurgeBeforeSpeak);
     ASSERT_TRUE(PumpUntil([&] { return ends == 2; }));

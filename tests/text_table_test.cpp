@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runtime/TextTable.h"
 #include "runtime/SharedFlags.h"
+#include "runtime/TextTable.h"
 #include "runtime/cp1250.h"
 
 namespace {
@@ -28,12 +28,16 @@ TEST(TextTable, TextsAreWindows1250Bytes) {
         std::string bytes;
     };
     const Case cases[] = {
-        {1000, 0, "\xC8" "e\x9Atina"},                       // Čeština
-        {3000, 0, "Sloven\xE8ina"},                           // Slovenčina
+        {1000, 0,
+         "\xC8"
+         "e\x9Atina"},               // Čeština
+        {3000, 0, "Sloven\xE8ina"},  // Slovenčina
         {2000, 1, "Kvatra Basic Interpreter"},
-        {3000, 3, "&Spusti\x9D"},                             // &Spustiť
-        {3000, 32, "st\xE5pec"},                              // stĺpec
-        {1000, 29, "pr\xE1zdn\xFD \xF8\xE1" "dek"},           // prázdný řádek
+        {3000, 3, "&Spusti\x9D"},  // &Spustiť
+        {3000, 32, "st\xE5pec"},   // stĺpec
+        {1000, 29,
+         "pr\xE1zdn\xFD \xF8\xE1"
+         "dek"},  // prázdný řádek
         {2000, 6, "Your changes will be applied after you restart the program."},
         {2000, 18, "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"},
         {2000, 40, "Can't allow voice, no voices are available"},
@@ -44,8 +48,7 @@ TEST(TextTable, TextsAreWindows1250Bytes) {
         {2000, 7, "&OK"},
         {3000, 46, "&Braillsk\xE1 kl\xE1vesnica"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TextTable::GetText(c.base, c.number), c.bytes) << c.base << "+" << c.number;
+    for (const Case& c : cases) EXPECT_EQ(TextTable::GetText(c.base, c.number), c.bytes) << c.base << "+" << c.number;
 }
 
 TEST(TextTable, MissingEntriesAreEmpty) {

@@ -1,25 +1,23 @@
 // The virtual screen as a widget: keys sent to its memo, what the fake engine spoke and what
 // the fake wave bank played.
 
-#include <gtest/gtest.h>
-
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "gui/VirtualScreenWindow.h"
 #include "gui/Windows.h"
+#include "runtime/Input.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
-#include "gui/VirtualScreenWindow.h"
-#include "runtime/Input.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
@@ -44,7 +42,8 @@ protected:
         reviewAtEdge = false;
         wordDelimiters = "\r ,";
         // Every character is spoken as itself, a few by name.
-        for (int code = 0; code < kEchoKeyCount; ++code) echoKeys[code] = {static_cast<uint8_t>(code), std::string(1, char(code))};
+        for (int code = 0; code < kEchoKeyCount; ++code)
+            echoKeys[code] = {static_cast<uint8_t>(code), std::string(1, char(code))};
         echoKeys[13].text = "enter";
         echoKeys[32].text = "space";
         speech.connectSapi4();
@@ -92,9 +91,8 @@ protected:
 };
 
 // The two-note signal as the wave log shows it.
-const Lines kReviewSignal = {"snd15 looped 1", "snd15 rate 19200", "snd15 volume 0", "snd15 play",
-                             "snd25 looped 1", "snd25 rate 28800", "snd25 volume 0", "snd25 play",
-                             "snd15 stop",     "snd25 stop"};
+const Lines kReviewSignal = {"snd15 looped 1",   "snd15 rate 19200", "snd15 volume 0", "snd15 play", "snd25 looped 1",
+                             "snd25 rate 28800", "snd25 volume 0",   "snd25 play",     "snd15 stop", "snd25 stop"};
 
 TEST_F(VirtualScreenTest, MemoryByteSwitchesTheReviewOff) {
     memoryImage[kReviewSwitch] = 1;

@@ -1,8 +1,6 @@
 // The voice settings window and the two speech commands, driven as a user would while the
 // window is shown modally, against the fake engines: what is spoken, what is stored, what
 // the engine is told.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -14,14 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 
+#include "gui/VoiceSettingsWindow.h"
 #include "gui/Windows.h"
-#include "runtime/TextTable.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
+#include "runtime/TextTable.h"
 #include "speech/SpeechOutput.h"
-#include "gui/VoiceSettingsWindow.h"
 #include "speech/VoiceSelection.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
@@ -219,8 +218,8 @@ TEST_F(VoiceDialogTest, FocusMovesAnnounceEachControlWithItsValue) {
     voiceCommand([&] {
         speech.clearLog();
         for (int i = 0; i < 6; ++i) press(Qt::Key_Tab);
-        EXPECT_EQ(speech.spoken(), (Lines{"&Pitch 120", "&Speed 200", "Vo&lume 128", "&Choose voice", "&Close",
-                                          "&Voices Jakub"}));
+        EXPECT_EQ(speech.spoken(),
+                  (Lines{"&Pitch 120", "&Speed 200", "Vo&lume 128", "&Choose voice", "&Close", "&Voices Jakub"}));
         // Each announcement silences the voice first.
         EXPECT_EQ(speech.calls("AudioReset").size(), 6u);
         press(Qt::Key_Escape);

@@ -1,15 +1,14 @@
 // The SAPI 4 voice choice: listing, recording and connecting voices, level ranges and control
 // tags, and the voice keys of the settings file, against the fake engine.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <stdlib.h>
 
-#include "runtime/TextTable.h"
 #include "runtime/Settings.h"
 #include "runtime/SharedFlags.h"
+#include "runtime/TextTable.h"
 #include "speech/SpeechOutput.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
@@ -189,19 +188,18 @@ TEST_F(VoiceSelectionTest, SelectVoiceConnectsProbesTheRangesAndRegisters) {
     listVoices({"Adam", "Jakub"});
     SelectVoice();
     EXPECT_EQ(speech.log(), (Lines{
-                                "Select Jakub", "QueryAttributes",
-                                "SpeedGet 150", "SpeedSet 150", "SpeedSet 0", "SpeedGet 50",
-                                "SpeedSet 4294967295", "SpeedGet 350", "SpeedSet 150",
-                                "AudioReset", "Inject \\Spd=50\\",   // the minimum pulls the position up
-                                "AudioReset", "Inject \\Spd=150\\",
-                                "PitchGet 100", "PitchSet 100", "PitchSet 0", "PitchGet 50",
-                                "PitchSet 65535", "PitchGet 200", "PitchSet 100",
-                                "AudioReset", "Inject \\Pit=50\\",
-                                "AudioReset", "Inject \\Pit=100\\",
-                                "VolumeGet 65535", "VolumeSet 65535", "VolumeSet 0", "VolumeGet 0",
-                                "VolumeSet 4294967295", "VolumeGet 65535", "VolumeSet 65535",
-                                "AudioReset", "Inject \\Vol=65280\\",
-                                "Register",
+                                "Select Jakub",         "QueryAttributes",    "SpeedGet 150",
+                                "SpeedSet 150",         "SpeedSet 0",         "SpeedGet 50",
+                                "SpeedSet 4294967295",  "SpeedGet 350",       "SpeedSet 150",
+                                "AudioReset",           "Inject \\Spd=50\\",  // the minimum pulls the position up
+                                "AudioReset",           "Inject \\Spd=150\\", "PitchGet 100",
+                                "PitchSet 100",         "PitchSet 0",         "PitchGet 50",
+                                "PitchSet 65535",       "PitchGet 200",       "PitchSet 100",
+                                "AudioReset",           "Inject \\Pit=50\\",  "AudioReset",
+                                "Inject \\Pit=100\\",   "VolumeGet 65535",    "VolumeSet 65535",
+                                "VolumeSet 0",          "VolumeGet 0",        "VolumeSet 4294967295",
+                                "VolumeGet 65535",      "VolumeSet 65535",    "AudioReset",
+                                "Inject \\Vol=65280\\", "Register",
                             }));
     EXPECT_TRUE(voiceSelected);
     const auto& c = voiceControls;
@@ -244,15 +242,19 @@ struct NotImplCase {
 };
 
 TEST(LevelRanges, AnAttributeTheEngineLacksLeavesItsTrackBar) {
-    const NotImplCase cases[] = {{"Speed", true}, {"Speed", false}, {"Pitch", true},
+    const NotImplCase cases[] = {{"Speed", true},  {"Speed", false}, {"Pitch", true},
                                  {"Pitch", false}, {"Volume", true}, {"Volume", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.attribute) + (c.get ? " Get" : " Set"));
         FakeHost host;
         FakeSpeech speech(host.pump);
         const std::string name = c.attribute;
-        FakeAttribute& attribute = name == "Speed" ? speech.speed() : name == "Pitch" ? speech.pitch() : speech.volume();
-        TrackBar& tb = name == "Speed" ? voiceControls.speedtb : name == "Pitch" ? voiceControls.pitchtb : voiceControls.volumetb;
+        FakeAttribute& attribute = name == "Speed"   ? speech.speed()
+                                   : name == "Pitch" ? speech.pitch()
+                                                     : speech.volume();
+        TrackBar& tb = name == "Speed"   ? voiceControls.speedtb
+                       : name == "Pitch" ? voiceControls.pitchtb
+                                         : voiceControls.volumetb;
         (c.get ? attribute.getNotImpl : attribute.setNotImpl) = true;
         tb.min = 3;
         tb.max = 7;
@@ -276,10 +278,9 @@ TEST_F(VoiceSelectionTest, VolumeRangeBecomesStepsAndStepsBecomeTags) {
     voiceControls.volumetb.SetPosition(128);
     voiceControls.speedtb.SetPosition(120);
     voiceControls.pitchtb.SetPosition(60);
-    EXPECT_EQ(speech.log(), (Lines{"AudioReset", "Inject \\Vol=51200\\",
-                                   "AudioReset", "Inject \\Vol=32768\\", "TextData 128",
-                                   "AudioReset", "Inject \\Spd=120\\", "TextData 120",
-                                   "AudioReset", "Inject \\Pit=60\\", "TextData 60"}));
+    EXPECT_EQ(speech.log(), (Lines{"AudioReset", "Inject \\Vol=51200\\", "AudioReset", "Inject \\Vol=32768\\",
+                                   "TextData 128", "AudioReset", "Inject \\Spd=120\\", "TextData 120", "AudioReset",
+                                   "Inject \\Pit=60\\", "TextData 60"}));
     EXPECT_FALSE(sapi4Speaking);
 }
 

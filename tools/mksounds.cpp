@@ -59,7 +59,8 @@ std::vector<Timbre> SoundSets() {
         {"organ", {1.0, 0.7, 0.5, 0.35, 0.0, 0.2, 0.0, 0.25}},
         {"clarinet", {1.0, 0.0, 0.6, 0.0, 0.35, 0.0, 0.2, 0.0, 0.1}},
         {"hollow octave", {1.0, 0.6, 0.0, 0.25}},
-        {"narrow pulse", Series(10, [](int h) { return std::sin(std::numbers::pi * h * 0.25) / h * (1.0 - h / 11.0); })},
+        {"narrow pulse",
+         Series(10, [](int h) { return std::sin(std::numbers::pi * h * 0.25) / h * (1.0 - h / 11.0); })},
         {"bright reed", Series(15, [](int h) { return 1.0 / h * std::cos(std::numbers::pi / 2 * (h - 1) / 15.0); })},
     };
 }
@@ -87,8 +88,8 @@ int Frames(double duration_ms, int rate_hz = kClickRate_hz) {
 }
 
 // A decaying sine tick starting at `at_ms`, added into `s`: frequency glides from f0 to f1.
-void AddTick(Samples& s, int rate_hz, double at_ms, double f0_hz, double f1_hz, double decay_ms,
-             double length_ms, double level) {
+void AddTick(Samples& s, int rate_hz, double at_ms, double f0_hz, double f1_hz, double decay_ms, double length_ms,
+             double level) {
     const int start = Frames(at_ms, rate_hz);
     const int count = Frames(length_ms, rate_hz);
     double phase = 0;
@@ -161,8 +162,8 @@ std::vector<Wave> AllWaves() {
     const std::vector<Timbre> sets = SoundSets();
     for (int channel = 1; channel <= 2; ++channel)
         for (int set = 0; set <= 9; ++set)
-            waves.push_back({"snd" + std::to_string(channel) + std::to_string(set), kToneRate_hz,
-                             OneCycle(sets[set].harmonics)});
+            waves.push_back(
+                {"snd" + std::to_string(channel) + std::to_string(set), kToneRate_hz, OneCycle(sets[set].harmonics)});
     waves.push_back(Beep());
     for (Wave& w : Clicks()) waves.push_back(std::move(w));
     return waves;

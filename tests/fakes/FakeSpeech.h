@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/InProcessVoice.h"
 #include "runtime/DesktopVoice.h"
+#include "runtime/InProcessVoice.h"
 
 class FakePump;
 

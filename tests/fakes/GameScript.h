@@ -42,10 +42,10 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/cp1250.h"
+#include "program/DanceGame.h"
 #include "runtime/Host.h"
 #include "runtime/Input.h"
-#include "program/DanceGame.h"
+#include "runtime/cp1250.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/FakeSpeech.h"
 
@@ -58,14 +58,12 @@ struct ScriptError : std::runtime_error {
 
 // The names of the game as data (UTF-8), to recognise a couple in what was spoken.
 inline const std::vector<std::string> kBoyNames = {
-    "adam ",   "braňo ",  "cyril ", "dušan ",   "emil ",   "filip ",  "gusto ",
-    "hubert ", "ivan ",   "jozef ", "karol ",   "laco ",   "milan ",  "norbert ",
-    "ondrej ", "peter ",  "rudo ",  "stano ",   "tomáš ",  "vlado ",  "zdeno "};
+    "adam ", "braňo ", "cyril ",   "dušan ",  "emil ",  "filip ", "gusto ", "hubert ", "ivan ",  "jozef ", "karol ",
+    "laco ", "milan ", "norbert ", "ondrej ", "peter ", "rudo ",  "stano ", "tomáš ",  "vlado ", "zdeno "};
 inline const std::vector<std::string> kGirlNames = {
-    "s alenou",    "s boženou",  "s cecíliou",   "s darinou",  "s evou",     "s františkou",
-    "s gabikou",   "s helenou",  "s ivetou",     "s jarmilou", "s katarínou", "s lujzou",
-    "s máriou",    "s natašou",  "s olgou",      "s pavlou",   "s renatou",  "so svetlanou",
-    "s tamarou",   "s vierou",   "so zuzanou"};
+    "s alenou",  "s boženou", "s cecíliou", "s darinou",    "s evou",    "s františkou", "s gabikou",
+    "s helenou", "s ivetou",  "s jarmilou", "s katarínou",  "s lujzou",  "s máriou",     "s natašou",
+    "s olgou",   "s pavlou",  "s renatou",  "so svetlanou", "s tamarou", "s vierou",     "so zuzanou"};
 // Whether a UTF-8 text is one boy's name directly followed by one girl's entry.
 inline bool IsCouple(const std::string& text) {
     for (const auto& boy : kBoyNames) {
@@ -80,8 +78,8 @@ inline bool IsCouple(const std::string& text) {
 struct Answer {
     enum class Kind { Typed, Closed, Couple, FromCouple };
     Kind kind = Kind::Typed;
-    std::string text;                                    // UTF-8, Typed
-    std::function<std::string(const std::string&)> make; // FromCouple: couple -> line (UTF-8)
+    std::string text;                                     // UTF-8, Typed
+    std::function<std::string(const std::string&)> make;  // FromCouple: couple -> line (UTF-8)
 
     static Answer Typed(std::string utf8) { return {Kind::Typed, std::move(utf8), {}}; }
     static Answer Closed() { return {Kind::Closed, {}, {}}; }
@@ -114,8 +112,19 @@ inline std::vector<std::string> TieFanfare() {
 }
 inline std::vector<std::string> RecordFanfare() {
     std::vector<std::string> out;
-    for (auto [note, ms] : {std::pair{200, 380}, {270, 380}, {200, 190}, {335, 190}, {270, 190}, {200, 190},
-                            {270, 380}, {270, 380}, {300, 190}, {335, 190}, {300, 190}, {255, 190}, {270, 380},
+    for (auto [note, ms] : {std::pair{200, 380},
+                            {270, 380},
+                            {200, 190},
+                            {335, 190},
+                            {270, 190},
+                            {200, 190},
+                            {270, 380},
+                            {270, 380},
+                            {300, 190},
+                            {335, 190},
+                            {300, 190},
+                            {255, 190},
+                            {270, 380},
                             {270, 380}})
         out.push_back(Sound("snd10", note, ms));
     return out;
@@ -129,8 +138,8 @@ inline std::vector<std::string> ClosingSweep() {
 class GameScript : private WaveBank, private SoundTimer, private InputDialogPort {
 public:
     // Scripted input.
-    std::deque<std::string> keys;      // one key per key wait (Windows-1250 bytes)
-    std::deque<Answer> answers;        // one per question
+    std::deque<std::string> keys;  // one key per key wait (Windows-1250 bytes)
+    std::deque<Answer> answers;    // one per question
     std::function<std::optional<Answer>()> moreAnswers;
 
     // Swappable delivery. deliverKey: the default queues a pump event that fills pendingKey,

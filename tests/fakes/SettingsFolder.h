@@ -2,12 +2,11 @@
 // A fresh temporary folder for one test, holding the settings file "interpret.ini"
 // (settingsFileName points there); removed with everything in it at the end.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <stdlib.h>
 #include <string>
 
 #include "runtime/Settings.h"
@@ -22,16 +21,13 @@ public:
     }
     ~SettingsFolder() {
         std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path, ec);
     }
     SettingsFolder(const SettingsFolder&) = delete;
     SettingsFolder& operator=(const SettingsFolder&) = delete;
 
-    void writeSettings(const std::string& text) const {
-        std::ofstream(settingsFileName, std::ios::binary) << text;
-    }
+    void writeSettings(const std::string& text) const { std::ofstream(settingsFileName, std::ios::binary) << text; }
     std::string settingsText() const {
         std::ifstream in(settingsFileName, std::ios::binary);
         std::stringstream s;

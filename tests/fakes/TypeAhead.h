@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <string>
 #include <vector>
+
 #include "tests/fakes/Joined.h"
 
 struct Stroke {
@@ -18,9 +19,7 @@ struct Stroke {
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
-inline Stroke KeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    return {key, 0, modifiers};
-}
+inline Stroke KeyStroke(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {key, 0, modifiers}; }
 
 inline std::vector<Stroke> TextStrokes(const std::string& ascii) {
     std::vector<Stroke> strokes;

@@ -4,16 +4,15 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <gtest/gtest.h>
-
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,8 +77,8 @@ std::vector<HeardTone> HeardTones(const std::vector<int16_t>& samples) {
         // A sine's samples near zero are quiet: up to 2 ms from the last loud one still sound.
         const std::size_t since = i - lastLoud;
         if (since > kRecordRate_hz / 500) ++tones.back().gaps;
-        tones.back().sound_ms += double(since > kRecordRate_hz / 500 ? 1 : std::max<std::size_t>(since, 1)) * 1000 /
-                                 kRecordRate_hz;
+        tones.back().sound_ms +=
+            double(since > kRecordRate_hz / 500 ? 1 : std::max<std::size_t>(since, 1)) * 1000 / kRecordRate_hz;
         tones.back().span_ms = double(i + 1 - first) * 1000 / kRecordRate_hz;
         lastLoud = i;
     }
@@ -177,7 +176,8 @@ TEST_F(PipeWireOutputTest, StopsMixingThenStopsBeingScheduledAndPlaysTheNextTone
                                  std::this_thread::sleep_for(200ms);
                                  const long restingCycles = OpenAlPipeWireCycles();
                                  std::this_thread::sleep_for(200ms);
-                                 EXPECT_LE(OpenAlPipeWireCycles() - restingCycles, 1) << "still scheduled while resting";
+                                 EXPECT_LE(OpenAlPipeWireCycles() - restingCycles, 1)
+                                     << "still scheduled while resting";
                              }),
               "");
 }
@@ -199,7 +199,8 @@ TEST_F(PipeWireOutputTest, LongCyclesWhileWaitingWithNoKeyAndShortOnesFromTheNex
     const auto pressed = std::chrono::steady_clock::now();
     OpenAlKeyPressed();
     EXPECT_TRUE(Until([] { return OpenAlPipeWireCycleFrames() == 128; }, 1s)) << OpenAlPipeWireCycleFrames();
-    const auto switched_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
+    const auto switched_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
     RecordProperty("short_cycle_after_key_ms", std::to_string(switched_ms));
     OpenAlWaitEnds();
     EXPECT_EQ(OpenAlPipeWireCycleAsked(), 128);

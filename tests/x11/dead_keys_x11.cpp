@@ -4,32 +4,30 @@
 // key would in the input dialog and in the main window. Run by dead_keys.sh, which starts the
 // display; without one every test is skipped.
 
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "runtime/Settings.h"
-#include "runtime/SharedFlags.h"
+#include "gui/InputDialog.h"
 #include "gui/MainWindow.h"
 #include "input/BrailleTables.h"
 #include "input/Chords.h"
-#include "gui/InputDialog.h"
-#include "runtime/KeyTable.h"
 #include "platform/QtPump.h"
 #include "platform/QtSoundTimer.h"
-#include "runtime/cp1250.h"
 #include "runtime/Input.h"
+#include "runtime/KeyTable.h"
+#include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/Sounds.h"
+#include "runtime/cp1250.h"
 #include "speech/SpeechOutput.h"
 #include "speech/SpeechState.h"
 #include "speech/VoiceSelection.h"
@@ -119,8 +117,8 @@ TEST_F(RealDeadKeys, InputDialogEchoesAndTypesEveryComposedLetterInOrder) {
     form.setEditText("");
     ASSERT_TRUE(Focus(form.inputedit));
 
-    ASSERT_TRUE(Type({"dead_caron", "d", "dead_acute", "o", "dead_circumflex", "o", "dead_diaeresis", "a",
-                      "dead_caron", "D"}));
+    ASSERT_TRUE(
+        Type({"dead_caron", "d", "dead_acute", "o", "dead_circumflex", "o", "dead_diaeresis", "a", "dead_caron", "D"}));
     EXPECT_TRUE(PumpUntil([&] { return form.editText().size() >= 5 && speech.heard().size() >= 5; }));
     EXPECT_EQ(Utf8(form.editText()), "ďóôäĎ");
     EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
