@@ -25,7 +25,6 @@
 #include "platform/QtSoundTimer.h"
 #include "platform/SoundDevice.h"
 #include "platform/SpeechdVoice.h"
-#include "runtime/Builtins.h"
 #include "runtime/DesktopVoice.h"
 #include "runtime/FileLocations.h"
 #include "runtime/Host.h"
@@ -85,12 +84,17 @@ public:
         return out;
     }
 
-    // Everything written so far on standard output, up to the cursor (so a prompt's last
-    // blank is there before the user types).
-    void flush() {
+    // Everything written so far on standard output: the lines the cursor has left, and the
+    // cursor's line up to its last character, or up to the cursor when the user is about to
+    // type (so a prompt's last blank is there first).
+    void flush(bool toCursor = false) {
         const int cursorLine = screenCursor->GetLine();
         if (cursorLine > outLine_) finishUpTo(cursorLine);
-        if (cursorLine == outLine_) emitUpTo(screenCursor->GetColumn());
+        if (cursorLine == outLine_) {
+            const std::string& text = lines_.at(static_cast<std::size_t>(outLine_));
+            emitUpTo(toCursor ? screenCursor->GetColumn()
+                              : std::min(LastNonBlank(text), int{screenCursor->GetColumn()}));
+        }
         std::fflush(stdout);
     }
     // The program ended: its last line ends, if anything stands on it.
@@ -232,7 +236,7 @@ public:
     std::string editText() const override { return edit_; }
     void activateEdit() override {}
     int showModal() override {
-        screen_.flush();
+        screen_.flush(true);
         std::string line;
         if (!input_.readLine(line)) throw InputEnded{};
         edit_ = SourceToCp1250Line(line);
@@ -431,7 +435,6 @@ int RunConsole(int argc, char** argv) {
             if (!quiet) voice = std::make_unique<VoiceAndSounds>(screen);
             const auto program = basic::LoadFile(file);
             RuntimeReset();
-            RandomizeFromClock();
             basic::Run(*program, {maxSteps, 10});
         } catch (const InputEnded&) {
             status = 3, message = Text(kTextInputEnded);
