@@ -27,7 +27,7 @@ std::string ReadAll(int fd) {
 
 // Runs the executable with `arguments`, `input` on its standard input, no display.
 Outcome RunInterpreter(const std::vector<std::string>& arguments, const std::string& input) {
-    const std::string inputFile = ::testing::TempDir() + "console_input.txt";
+    const std::string inputFile = ::testing::TempDir() + "console_input" + std::to_string(::getpid()) + ".txt";
     std::ofstream(inputFile, std::ios::binary) << input;
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -60,8 +60,9 @@ Outcome RunInterpreter(const std::vector<std::string>& arguments, const std::str
     return outcome;
 }
 
+// A program file of this test process (the tests run side by side).
 std::string Program(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
