@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config ccache
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqt6svg6
   libopenal-dev libpipewire-0.3-dev libsndfile1-dev libicu-dev
   libespeak-ng-dev espeak-ng-data
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
