@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs the real dead-key tests (dead_keys_x11) on a private Xvfb display with the server's
-# default keyboard layout and Qt's compose input method, the X11 default. xdotool types each
-# dead key by its keysym, on a spare key code where the layout has none, so the keysyms that
-# reach the input method are the dead keys themselves. Exit code 77 skips (no Xvfb or xdotool).
+# Runs the real dead-key tests (dead_keys_x11) on a private Xvfb display with Qt's compose
+# input method, the X11 default: first on the server's default layout, where xdotool types
+# each dead key by its keysym on a spare key code, then with the Slovak and the Czech layout in
+# effect, where the layout's own keys are pressed by key code. The display does not reset
+# between the runs, so the layout setxkbmap sets stays. Exit code 77 skips (no Xvfb, xdotool
+# or setxkbmap).
 set -euo pipefail
 TEST="$1"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v setxkbmap >/dev/null || exit 77
 
 LOG="$(mktemp)"
 cleanup() {
@@ -17,8 +19,17 @@ source "$(dirname "$0")/../smoke/xvfb.sh"
 start_xvfb "$LOG"
 
 export QT_QPA_PLATFORM=xcb QT_IM_MODULE=compose LC_ALL=C.UTF-8 ALSOFT_DRIVERS=null
-if command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- "$TEST"
-else
-  "$TEST"
-fi
+run() {
+  if command -v dbus-run-session >/dev/null; then
+    dbus-run-session -- "$TEST" "$@"
+  else
+    "$TEST" "$@"
+  fi
+}
+run
+for layout in sk cz; do
+  setxkbmap "$layout"
+  [ "$(setxkbmap -query | sed -n 's/^layout: *//p')" = "$layout" ] || { echo "the $layout layout did not stay" >&2; exit 1; }
+  echo "--- with the $layout layout in effect"
+  KV_XKB_LAYOUT="$layout" run --gtest_filter='*TheLayoutsOwnDeadKeys*'
+done
