@@ -10,7 +10,7 @@ PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
+  xvfb xdotool xauth x11-xkb-utils x11-xserver-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   liblouis-data
   # a private sound server: the PipeWire output's test, and the desktop benchmarks

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the real dead-key tests (dead_keys_x11) on a private Xvfb display with Qt's compose
-# input method, the X11 default: first on the server's default layout, where xdotool types
-# each dead key by its keysym on a spare key code, then with the Slovak and the Czech layout in
-# effect, where the layout's own keys are pressed by key code. The display does not reset
-# between the runs, so the layout setxkbmap sets stays. Exit code 77 skips (no Xvfb, xdotool
-# or setxkbmap).
+# input method, the X11 default: first on the server's default layout with the dead keys put
+# on its unused key codes (xdotool would otherwise bind each one for the moment of its press,
+# and a program slower than that reads the key after the binding is undone), then with the
+# Slovak and the Czech layout in effect, where the layout's own keys are pressed by key code.
+# The display does not reset between the runs, so the layout setxkbmap sets stays. Exit code
+# 77 skips (no Xvfb, xdotool, setxkbmap or xmodmap).
 set -euo pipefail
 TEST="$1"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v setxkbmap >/dev/null || exit 77
+for tool in Xvfb xdotool setxkbmap xmodmap; do command -v "$tool" >/dev/null || exit 77; done
 
 LOG="$(mktemp)"
 cleanup() {
@@ -26,6 +27,8 @@ run() {
     "$TEST" "$@"
   fi
 }
+xmodmap -e "keycode 93 = dead_caron" -e "keycode 97 = dead_acute" -e "keycode 103 = dead_circumflex" \
+  -e "keycode 120 = dead_diaeresis"
 run
 for layout in sk cz; do
   setxkbmap "$layout"

@@ -72,6 +72,28 @@ void Settle() {
 
 std::string Utf8(const std::string& cp1250) { return Cp1250ToUtf8(cp1250); }
 
+// A folder of its own, made current, with the data files the main window reads at its
+// creation and its settings file; the folder before comes back at the end.
+class DataFolder {
+public:
+    explicit DataFolder(const std::string& name)
+        : dir_(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))), previous_(fs::current_path()) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        settingsFileName = (dir_ / "interpret.ini").string();
+        for (const char* file : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
+            fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / file, dir_ / file);
+    }
+    ~DataFolder() {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+private:
+    fs::path dir_, previous_;
+};
+
 class RealDeadKeys : public ::testing::Test {
 protected:
     FakeHost host;
@@ -164,14 +186,7 @@ TEST_F(RealDeadKeys, TheLayoutsOwnDeadKeysTypeTheirLettersOnceInOrder) {
 
     // The same keys in the main window: each letter reaches the program once, as its
     // Windows-1250 character, when its key comes up.
-    const fs::path dir = fs::temp_directory_path() / ("kv_layout_keys_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    settingsFileName = (dir / "interpret.ini").string();
-    for (const char* name : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
-        fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
+    const DataFolder folder("kv_layout_keys");
     {
         MainWindow window;
         runtimeHost.pump = &pump;
@@ -194,8 +209,6 @@ TEST_F(RealDeadKeys, TheLayoutsOwnDeadKeysTypeTheirLettersOnceInOrder) {
             EXPECT_EQ(Utf8(pendingKey), Utf8(expected.substr(letter, 1))) << letter;
         }
     }
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 // With the braille keyboard on, letters do not type, composed ones included; the space cell
@@ -220,14 +233,7 @@ TEST_F(RealDeadKeys, InputDialogBrailleModeRefusesComposedLetters) {
 // In the main window a composed letter stops speech and reaches the program as its
 // Windows-1250 character when its key comes up; Alt with a letter delivers no key.
 TEST_F(RealDeadKeys, MainWindowDeliversTheComposedLetter) {
-    const fs::path dir = fs::temp_directory_path() / ("kv_dead_keys_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    settingsFileName = (dir / "interpret.ini").string();
-    for (const char* name : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
-        fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
+    const DataFolder folder("kv_dead_keys");
     {
         MainWindow window;
         runtimeHost.pump = &pump;
@@ -251,8 +257,6 @@ TEST_F(RealDeadKeys, MainWindowDeliversTheComposedLetter) {
         Settle();
         EXPECT_EQ(pendingKey, "");
     }
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 }  // namespace
