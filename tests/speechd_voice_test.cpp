@@ -297,6 +297,14 @@ TEST_F(SpeechdVoiceTest, ServiceThatNeverEndsIsGivenUpAndLaterTextsGoToTheStandI
     EXPECT_FALSE(service.Received("b"));
 }
 
+// Far below the watchdog's seconds. The thread sanitizer slows the synthesis of the first
+// samples several times over.
+#ifdef __SANITIZE_THREAD__
+constexpr auto kHardlyAPause = std::chrono::milliseconds(1500);
+#else
+constexpr auto kHardlyAPause = std::chrono::milliseconds(500);
+#endif
+
 // The service going away in the middle of a text is noticed when it happens, not by the
 // watchdog seconds later: the stand-in speaks the whole text again, after hardly a pause.
 TEST_F(SpeechdVoiceTest, ServiceDyingMidTextIsNoticedAtOnceAndTheTextSpokenAgain) {
@@ -310,7 +318,7 @@ TEST_F(SpeechdVoiceTest, ServiceDyingMidTextIsNoticedAtOnceAndTheTextSpokenAgain
     ASSERT_NE(service.DiedAt(), Clock::time_point());
     const auto silence = EspeakFirstSampleTime() - service.DiedAt();
     EXPECT_GT(silence, Clock::duration::zero());
-    EXPECT_LE(silence, std::chrono::milliseconds(500));
+    EXPECT_LE(silence, kHardlyAPause);
 }
 
 // One failure does not cost the rest of the run its desktop voice: once the retry time has
