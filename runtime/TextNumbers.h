@@ -89,4 +89,12 @@ enum TextNumber : int {
     kTextArrayTooBig = 79,
     kTextStepLimit = 80,
     kTextTooDeeplyNested = 81,
+    kTextOutOfMemory = 82,          // a program's arrays and texts over their budget
+    kTextLiteralTooLong = 83,       // a text constant longer than a text may be
+    kTextUnexpectedCharacter = 84,  // %1: the code of a character that shows as nothing
+    // The memory image's file (%1 its name): one this program did not write stays as it is.
+    kTextRamNotAnImage = 85,  // %2: its size in bytes
+    kTextRamIsFolder = 86,
+    kTextRamKept = 87,
+    kTextRamNotSaved = 88,  // %2: why, in the words of the error box
 };

@@ -98,6 +98,15 @@ constexpr TextEntry kTextEntries[] = {
     {1079, "Příliš velké pole"},
     {1080, "Dosažen limit kroků"},
     {1081, "příliš hluboké vnoření"},
+    {1082, "Nedostatek paměti"},
+    {1083, "text delší než 65535 znaků"},
+    {1084, "nečekaný znak %1"},
+    {1085,
+     "%1 není obraz paměti tohoto programu (má %2 bajtů místo 65536). Načte se z něj, co jde, ale nic se do něj "
+     "neuloží: zůstane, jak je."},
+    {1086, "%1 je složka, ne obraz paměti. Paměť začíná prázdná a do složky se nic neuloží."},
+    {1087, "Obraz paměti nebyl uložen: %1 zůstává, jak byl nalezen při spuštění."},
+    {1088, "Obraz paměti nelze uložit do %1: %2"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -181,6 +190,15 @@ constexpr TextEntry kTextEntries[] = {
     {2079, "Array too big"},
     {2080, "Step limit reached"},
     {2081, "nested too deeply"},
+    {2082, "Out of memory"},
+    {2083, "text longer than 65535 characters"},
+    {2084, "unexpected character %1"},
+    {2085,
+     "%1 is not a memory image of this program (it has %2 bytes, not 65536). What it holds is read, but nothing is "
+     "saved into it: it stays as it is."},
+    {2086, "%1 is a folder, not a memory image. The memory starts empty, and nothing is saved into the folder."},
+    {2087, "The memory image was not saved: %1 stays as it was found at start-up."},
+    {2088, "Cannot save the memory image to %1: %2"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -264,6 +282,15 @@ constexpr TextEntry kTextEntries[] = {
     {3079, "Príliš veľké pole"},
     {3080, "Dosiahnutý limit krokov"},
     {3081, "príliš hlboké vnorenie"},
+    {3082, "Nedostatok pamäte"},
+    {3083, "text dlhší ako 65535 znakov"},
+    {3084, "neočakávaný znak %1"},
+    {3085,
+     "%1 nie je obraz pamäte tohto programu (má %2 bajtov namiesto 65536). Načíta sa z neho, čo sa dá, ale nič sa doň "
+     "neuloží: zostane, ako je."},
+    {3086, "%1 je priečinok, nie obraz pamäte. Pamäť začína prázdna a do priečinka sa nič neuloží."},
+    {3087, "Obraz pamäte nebol uložený: %1 zostáva, ako bol nájdený pri spustení."},
+    {3088, "Obraz pamäte nie je možné uložiť do %1: %2"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.
