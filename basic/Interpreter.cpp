@@ -4,9 +4,11 @@
 
 #include "basic/Interpreter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,6 @@ struct RunFault {
     int text;
 };
 
-constexpr std::size_t kLongestText = 65535;
 constexpr int kDeepestGosub = 10000;
 constexpr double kLargestArray = 4 << 20;  // elements
 // Statements between two looks at the clock, the step budget and the event loop.
@@ -99,6 +100,7 @@ public:
                     const std::string& tail = textRef(s.b, scratch);
                     std::string& text = texts_[static_cast<std::size_t>(s.slot)];
                     CheckLength(text.size() + tail.size());
+                    charge(tail.size());
                     text.append(tail);
                     break;
                 }
@@ -338,6 +340,14 @@ private:
         }
     }
 
+    // ---- the memory budget: the arrays' elements and the texts' characters together ----
+    void charge(std::size_t bytes) {
+        if (options_.memoryBudget_bytes != 0 && bytes > options_.memoryBudget_bytes - used_bytes_)
+            throw RunFault{kTextOutOfMemory};
+        used_bytes_ += bytes;
+    }
+    void release(std::size_t bytes) { used_bytes_ -= std::min(bytes, used_bytes_); }
+
     // ---- arrays ----
     template <typename Value>
     void make(Array<Value>& array, const std::vector<double>& bounds) {
@@ -349,6 +359,7 @@ private:
             if (size > kLargestArray) throw RunFault{kTextArrayTooBig};
         }
         for (double bound : bounds) array.bounds.push_back(static_cast<int32_t>(bound));
+        charge(static_cast<std::size_t>(size) * sizeof(Value));
         array.values.assign(static_cast<std::size_t>(size), Value{});
         array.made = true;
     }
@@ -407,7 +418,10 @@ private:
             const uint8_t mode = k == 0 ? 0 : 1;
             if (t.isText) {
                 std::string& variable = textAt(t);
+                const std::size_t before = variable.size();
                 InputItem(variable, mode);
+                release(before);
+                charge(variable.size());
                 continue;
             }
             // No item the runtime gives begins with a control character: this one marks
@@ -428,7 +442,10 @@ private:
         const Target& t = p_.targets[static_cast<std::size_t>(s.a)];
         if (t.isText) {
             std::string& variable = textAt(t);
-            variable = text(s.b);
+            std::string value = text(s.b);
+            release(variable.size());
+            charge(value.size());
+            variable = std::move(value);
         } else {
             double& variable = numberAt(t);
             variable = number(s.b);
@@ -501,6 +518,7 @@ private:
     std::vector<std::size_t> gosubDepths_;  // the open loops at each GOSUB
     int32_t current_ = 0;
     uint64_t steps_ = 0;
+    std::size_t used_bytes_ = 0;  // charged to the memory budget
     uint64_t countdown_ = 0;
     std::chrono::steady_clock::time_point lastEvents_;
 };
@@ -524,6 +542,9 @@ void Run(const Program& program, const RunOptions& options) {
         machine.run();
     } catch (const RunFault& fault) {
         throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
+    } catch (const std::bad_alloc&) {
+        // Beyond the budget, the system itself refused: the same message, not an abort.
+        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(kTextOutOfMemory)));
     } catch (const KvError& error) {
         throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), error.what()));
     }

@@ -137,6 +137,18 @@ struct Fault {
     std::string first;
 };
 
+// A character that does not belong here. One that shows as nothing (a control character,
+// a no-break space, a soft hyphen, a code Windows-1250 leaves unused) is named by its code,
+// or the message would seem to name nothing.
+Fault Unexpected(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    const bool invisible = code <= 0x20 || code == 0x7F || code == 0x81 || code == 0x83 || code == 0x88 ||
+                           code == 0x90 || code == 0x98 || code == 0xA0 || code == 0xAD;
+    if (!invisible) return Fault{kTextUnexpected, std::string(1, c)};
+    static const char kHex[] = "0123456789ABCDEF";
+    return Fault{kTextUnexpectedCharacter, std::string("0x") + kHex[code >> 4] + kHex[code & 15]};
+}
+
 std::vector<Token> Tokenize(const std::string& line, std::size_t start) {
     std::vector<Token> tokens;
     std::size_t i = start;
@@ -149,6 +161,7 @@ std::vector<Token> Tokenize(const std::string& line, std::size_t start) {
         } else if (c == '"') {
             const std::size_t close = line.find('"', i + 1);
             if (close == std::string::npos) throw Fault{kTextUnclosedText, {}};
+            if (close - i - 1 > kLongestText) throw Fault{kTextLiteralTooLong, {}};
             tokens.push_back({Tk::Text, Kw::None, line.substr(i + 1, close - i - 1), 0});
             i = close + 1;
         } else if (IsDigit(c) || (c == '.' && i + 1 < line.size() && IsDigit(line[i + 1]))) {
@@ -196,7 +209,7 @@ std::vector<Token> Tokenize(const std::string& line, std::size_t start) {
             tokens.push_back({Tk::Symbol, Kw::None, symbol, 0});
             i += symbol.size();
         } else {
-            throw Fault{kTextUnexpected, std::string(1, c)};
+            throw Unexpected(c);
         }
     }
     tokens.push_back({Tk::End, Kw::None, {}, 0});
