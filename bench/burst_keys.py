@@ -20,9 +20,10 @@ Fast burst: the keys go through XTEST (python-xlib, the mechanism xdotool uses) 
 back, each press with its release, as fast as the X server takes them: more keys than any
 keyboard repeats or any typist types. Once they are sent, the window's state is read through
 the accessibility bus every 5 ms, as a screen reader reads it: the edit box's text and caret,
-or the virtual screen's caret. Only the last key brings the window to its final state (the
-state that then holds for a second), so the first read that shows it is the moment the burst
-has been worked off; burst_keys_per_second is KEYS / (that moment - the first key's press).
+or the virtual screen's caret. Only the last key brings the window to the state the keys
+lead to, so the first read that shows it is the moment the burst has been worked off (a
+window that never shows it has lost or misplaced a key: the bench stops);
+burst_keys_per_second is KEYS / (that moment - the first key's press).
 
 Held-key burst: the same keys one every 33 ms, as a keyboard repeats a held key (25-33 a
 second). burst_last_echo_ms is the time from the last key's press to the first audible
@@ -147,20 +148,15 @@ def state_reader(node, kind):
     return lambda: text.caretOffset
 
 
-def worked_off(read, t_from):
-    """When the window first showed its final state (the one that then held for a second)."""
-    reads = []  # (time, state)
-    last_change = time.monotonic()
-    previous = None
-    while time.monotonic() - last_change < 1.0 and time.monotonic() - t_from < 300:
+def worked_off(read, t_from, expected, timeout=300):
+    """When the window first showed the state the keys lead to (no earlier key leads there)."""
+    state = None
+    while time.monotonic() - t_from < timeout:
         state = read()
-        now = time.monotonic()
-        reads.append((now, state))
-        if state != previous:
-            previous, last_change = state, now
+        if state == expected:
+            return time.monotonic()
         time.sleep(POLL_S)
-    final = reads[-1][1]
-    return next(t for t, state in reads if state == final), final
+    sys.exit(f"burst_keys: a key was lost or misplaced: the window shows {state!r}, not {expected!r}")
 
 
 def fast_burst(keyboard, keys, read, expected):
@@ -169,9 +165,7 @@ def fast_burst(keyboard, keys, read, expected):
     for key in keys[1:]:
         keyboard.send(key)
     keyboard.dpy.sync()
-    t_done, final = worked_off(read, t_first)
-    if final != expected:
-        sys.exit(f"burst_keys: a key was lost or misplaced: the window shows {final!r}, not {expected!r}")
+    t_done = worked_off(read, t_first, expected)
     return len(keys) / (t_done - t_first), t_done - t_first
 
 
@@ -205,9 +199,7 @@ def held_burst(keyboard, keys, read, expected, recorder):
     keyboard.dpy.sync()
     # The last key's echo starts once the window has handled it (earlier keys' echoes, cut
     # short by the keys after them, may sound until then).
-    t_handled, final = worked_off(read, t_last)
-    if final != expected:
-        sys.exit(f"burst_keys: a key was lost or misplaced: the window shows {final!r}, not {expected!r}")
+    t_handled = worked_off(read, t_last, expected)
     onset = onset_after(recorder, max(t_last, t_handled - 0.002))
     if onset is None:
         return None
@@ -251,7 +243,7 @@ def main():
         os.environ["DISPLAY"] = env["DISPLAY"]
         from desktop_latency import open_input_dialog
         dialog = open_input_dialog(env)
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
         keyboard = Keyboard(env["DISPLAY"])
         results = {}
 
@@ -260,27 +252,27 @@ def main():
         read = state_reader(edit, "text")
         keys = dialog_keys(count)
         rate, span = fast_burst(keyboard, keys, read, dialog_state(keys))
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
         last_echo = held_burst(keyboard, keys, read, dialog_state(keys + keys), recorder)
         results["input_dialog"] = (rate, last_echo)
         log(f"input dialog: fast burst worked off in {span:.2f} s")
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
 
         xdotool(env, "windowfocus", "--sync", dialog)
         keyboard.send("Up")
         screen = accessible(pyatspi, lambda n: n.getRole() != pyatspi.ROLE_FRAME and n.name == "Obrazovka" and
                             n.getState().contains(pyatspi.STATE_FOCUSED))
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
         read = state_reader(screen, "caret")
         keys = screen_keys(count)
         rate, span = fast_burst(keyboard, keys, read, screen_caret(keys))
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
         # Opened again, the caret is back at the start, with room for the second burst.
         xdotool(env, "key", "Escape")
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
         xdotool(env, "windowfocus", "--sync", dialog)
         keyboard.send("Up")
-        wait_silence(recorder, 30)
+        wait_silence(recorder, 300)
         last_echo = held_burst(keyboard, keys, read, screen_caret(keys), recorder)
         results["virtual_screen"] = (rate, last_echo)
         log(f"virtual screen: fast burst worked off in {span:.2f} s")
