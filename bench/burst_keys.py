@@ -33,6 +33,8 @@ echo of the key before it sounds until the last key cuts it; the cut leaves that
 silence, and the new echo begins after it. A sample's time is its cycle's receipt at the
 monitor plus its place in the cycle, as in desktop_latency.py.
 
+The fast burst's own last echo, timed the same way, is reported on a comment line.
+
 Each figure is printed per window (`input_dialog_...`, `virtual_screen_...`), and under the
 plain name the worse of the two.
 """
@@ -159,14 +161,17 @@ def worked_off(read, t_from, expected, timeout=300):
     sys.exit(f"burst_keys: a key was lost or misplaced: the window shows {state!r}, not {expected!r}")
 
 
-def fast_burst(keyboard, keys, read, expected):
-    """KEYS / seconds from the first key until the window shows its final state."""
-    t_first = keyboard.send(keys[0])
+def fast_burst(keyboard, keys, read, expected, recorder):
+    """KEYS / seconds from the first key until the window shows its final state, and from
+    the last key's press to its echo (ms, or None)."""
+    t_first = t_last = keyboard.send(keys[0])
     for key in keys[1:]:
-        keyboard.send(key)
+        t_last = keyboard.send(key)
     keyboard.dpy.sync()
     t_done = worked_off(read, t_first, expected)
-    return len(keys) / (t_done - t_first), t_done - t_first
+    onset = onset_after(recorder, max(t_last, t_done - 0.002))
+    last_echo = None if onset is None else (recorder.sample_time(onset) - t_last) * 1000
+    return len(keys) / (t_done - t_first), t_done - t_first, last_echo
 
 
 def onset_after(recorder, t_from, timeout=3.0):
@@ -251,11 +256,12 @@ def main():
             pyatspi.STATE_FOCUSED))
         read = state_reader(edit, "text")
         keys = dialog_keys(count)
-        rate, span = fast_burst(keyboard, keys, read, dialog_state(keys))
+        rate, span, fast_echo = fast_burst(keyboard, keys, read, dialog_state(keys), recorder)
         wait_silence(recorder, 300)
         last_echo = held_burst(keyboard, keys, read, dialog_state(keys + keys), recorder)
         results["input_dialog"] = (rate, last_echo)
-        log(f"input dialog: fast burst worked off in {span:.2f} s")
+        log(f"input dialog: fast burst worked off in {span:.2f} s, its last echo {fast_echo:.1f} ms after its last key"
+            if fast_echo is not None else f"input dialog: fast burst worked off in {span:.2f} s, its last echo not heard")
         wait_silence(recorder, 300)
 
         xdotool(env, "windowfocus", "--sync", dialog)
@@ -265,7 +271,7 @@ def main():
         wait_silence(recorder, 300)
         read = state_reader(screen, "caret")
         keys = screen_keys(count)
-        rate, span = fast_burst(keyboard, keys, read, screen_caret(keys))
+        rate, span, fast_echo = fast_burst(keyboard, keys, read, screen_caret(keys), recorder)
         wait_silence(recorder, 300)
         # Opened again, the caret is back at the start, with room for the second burst.
         xdotool(env, "key", "Escape")
@@ -275,7 +281,8 @@ def main():
         wait_silence(recorder, 300)
         last_echo = held_burst(keyboard, keys, read, screen_caret(keys), recorder)
         results["virtual_screen"] = (rate, last_echo)
-        log(f"virtual screen: fast burst worked off in {span:.2f} s")
+        log(f"virtual screen: fast burst worked off in {span:.2f} s, its last echo {fast_echo:.1f} ms after its last key"
+            if fast_echo is not None else f"virtual screen: fast burst worked off in {span:.2f} s, its last echo not heard")
 
         print(f"keys: {count}")
         for window, (rate, last_echo) in results.items():
