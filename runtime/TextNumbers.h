@@ -89,12 +89,18 @@ enum TextNumber : int {
     kTextArrayTooBig = 79,
     kTextStepLimit = 80,
     kTextTooDeeplyNested = 81,
-    kTextOutOfMemory = 82,          // a program's arrays and texts over their budget
-    kTextLiteralTooLong = 83,       // a text constant longer than a text may be
-    kTextUnexpectedCharacter = 84,  // %1: the code of a character that shows as nothing
+    kTextNothingAfter = 82,   // "nothing after %1": THEN or ELSE with nothing to do
+    kTextRedoFromStart = 83,  // INPUT got a text where a number belongs
+    kTextOutOfData = 84,
+    kTextUndefinedFunction = 85,
+    kTextInputEnded = 86,  // the terminal mode's standard input ended during INPUT
+    kTextDataNotNumber = 87,
+    kTextOutOfMemory = 88,          // a program's arrays and texts over their budget
+    kTextLiteralTooLong = 89,       // a text constant longer than a text may be
+    kTextUnexpectedCharacter = 90,  // %1: the code of a character that shows as nothing
     // The memory image's file (%1 its name): one this program did not write stays as it is.
-    kTextRamNotAnImage = 85,  // %2: its size in bytes
-    kTextRamIsFolder = 86,
-    kTextRamKept = 87,
-    kTextRamNotSaved = 88,  // %2: why, in the words of the error box
+    kTextRamNotAnImage = 91,  // %2: its size in bytes
+    kTextRamIsFolder = 92,
+    kTextRamKept = 93,
+    kTextRamNotSaved = 94,  // %2: why, in the words of the error box
 };
