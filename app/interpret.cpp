@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     // The terminal mode needs no display: it never makes the window application.
     if (WantsConsole(argc, argv)) return RunConsole(argc, argv);
     OrderedKeyApplication application(argc, argv);
-    // A key typed while a key handler waits on speech cuts that speech short.
-    application.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });
+    // A key typed while a key handler waits cuts its speech and tone short.
+    application.setHeldKeyPressAction([] { RunGuarded(CutForNextKey); });
 
     // Started through the command's link the name would be the link's: the program keeps
     // its own, which the accessibility bus and the window system show.

@@ -4,9 +4,11 @@
 
 #include "basic/Interpreter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,6 @@ struct RunFault {
     std::string detail = {};
 };
 
-constexpr std::size_t kLongestText = 65535;
 constexpr int kDeepestGosub = 10000;
 // Calls of DEF FN functions inside each other; each may hold a whole expression's depth.
 constexpr int kDeepestFunctionCall = 50;
@@ -104,6 +105,7 @@ public:
                     const std::string& tail = textRef(s.b, scratch);
                     std::string& text = texts_[static_cast<std::size_t>(s.slot)];
                     CheckLength(text.size() + tail.size());
+                    charge(tail.size());
                     text.append(tail);
                     break;
                 }
@@ -369,6 +371,19 @@ private:
         }
     }
 
+    // ---- the memory budget: the arrays' elements and the texts' characters together ----
+    void charge(std::size_t bytes) {
+        if (options_.memoryBudget_bytes != 0 && bytes > options_.memoryBudget_bytes - used_bytes_)
+            throw RunFault{kTextOutOfMemory};
+        used_bytes_ += bytes;
+    }
+    void release(std::size_t bytes) { used_bytes_ -= std::min(bytes, used_bytes_); }
+    void store(std::string& variable, std::string value) {
+        release(variable.size());
+        charge(value.size());
+        variable = std::move(value);
+    }
+
     // ---- arrays ----
     template <typename Value>
     void make(Array<Value>& array, const std::vector<double>& bounds) {
@@ -380,6 +395,7 @@ private:
             if (size > kLargestArray) throw RunFault{kTextArrayTooBig};
         }
         for (double bound : bounds) array.bounds.push_back(static_cast<int32_t>(bound));
+        charge(static_cast<std::size_t>(size) * sizeof(Value));
         array.values.assign(static_cast<std::size_t>(size), Value{});
         array.made = true;
     }
@@ -521,7 +537,7 @@ private:
                 const std::string& item = items[static_cast<std::size_t>(k)];
                 if (item.empty()) continue;  // nothing typed: the variable keeps its value
                 if (t.isText)
-                    textAt(t) = item;
+                    store(textAt(t), item);
                 else
                     numberAt(t) = ValText(item);
             }
@@ -552,7 +568,7 @@ private:
             const DataItem& item = p_.data[nextData_++];
             const Target& t = p_.targets[static_cast<std::size_t>(s.c + k)];
             if (t.isText) {
-                textAt(t) = item.text;
+                store(textAt(t), item.text);
             } else if (item.text.empty()) {
                 numberAt(t) = 0;
             } else {
@@ -566,7 +582,7 @@ private:
         const Target& t = p_.targets[static_cast<std::size_t>(s.a)];
         if (t.isText) {
             std::string& variable = textAt(t);
-            variable = text(s.b);
+            store(variable, text(s.b));
         } else {
             double& variable = numberAt(t);
             variable = number(s.b);
@@ -643,6 +659,7 @@ private:
     int calls_ = 0;                         // DEF FN calls under way
     int32_t current_ = 0;
     uint64_t steps_ = 0;
+    std::size_t used_bytes_ = 0;  // charged to the memory budget
     uint64_t countdown_ = 0;
     std::chrono::steady_clock::time_point lastEvents_;
 };
@@ -669,6 +686,9 @@ void Run(const Program& program, const RunOptions& options) {
             throw StepLimitReached(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
         throw KvError(
             TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), TextWith(fault.text, fault.detail)));
+    } catch (const std::bad_alloc&) {
+        // Beyond the budget, the system itself refused: the same message, not an abort.
+        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(kTextOutOfMemory)));
     } catch (const KvError& error) {
         throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), error.what()));
     }

@@ -3,6 +3,7 @@
 // sounds, built-in functions and integer stack. A program reaches nothing else: no file,
 // process or network.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/KvError.h"
@@ -23,6 +24,9 @@ struct RunOptions {
     // A busy program lets the event loop run at least this often, so Stop and Exit work and
     // the window answers; 0: never (tests that compare event order exactly).
     int eventInterval_ms = 10;
+    // What the program's arrays and texts may take together; beyond it the run ends with
+    // "Out of memory". 0: no limit.
+    std::size_t memoryBudget_bytes = std::size_t{256} << 20;
 };
 
 // Runs the program from its first line, on the user-interface thread. Returns at END,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "basic/Program.h"
 #include "runtime/TextNumbers.h"
 
 namespace basic {
@@ -34,6 +35,18 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A character that does not belong here. One that shows as nothing (a control character,
+// a no-break space, a soft hyphen, a code Windows-1250 leaves unused) is named by its code,
+// or the message would seem to name nothing.
+Fault Unexpected(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    const bool invisible = code <= 0x20 || code == 0x7F || code == 0x81 || code == 0x83 || code == 0x88 ||
+                           code == 0x90 || code == 0x98 || code == 0xA0 || code == 0xAD;
+    if (!invisible) return Fault{kTextUnexpected, std::string(1, c)};
+    static const char kHex[] = "0123456789ABCDEF";
+    return Fault{kTextUnexpectedCharacter, std::string("0x") + kHex[code >> 4] + kHex[code & 15]};
+}
+
 class Lexer {
 public:
     Lexer(const std::string& line, std::size_t start, Reading reading) : line_(line), i_(start), reading_(reading) {}
@@ -54,7 +67,7 @@ public:
             } else if (IsSymbolChar(c)) {
                 symbol();
             } else {
-                throw Fault{kTextUnexpected, std::string(1, c)};
+                throw Unexpected(c);
             }
         }
         push({Tk::End, nullptr, {}, 0, line_.size()});
@@ -67,6 +80,7 @@ private:
     void text() {
         const std::size_t close = line_.find('"', i_ + 1);
         if (close == std::string::npos) throw Fault{kTextUnclosedText, {}};
+        if (close - i_ - 1 > kLongestText) throw Fault{kTextLiteralTooLong, {}};
         push({Tk::Text, nullptr, line_.substr(i_ + 1, close - i_ - 1), 0, i_});
         i_ = close + 1;
     }

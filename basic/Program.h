@@ -10,6 +10,9 @@
 
 namespace basic {
 
+// The longest text a program holds, in a constant or built while it runs.
+constexpr std::size_t kLongestText = 65535;
+
 // Expression nodes. Whether a node gives a number or a text is fixed when it is loaded.
 enum class Op : uint8_t {
     // numbers

@@ -323,8 +323,16 @@ void MainWindow::releaseSoundObjects() {
 
 void MainWindow::endProcessNow() { EndProcess(); }
 
+// Exit writes the image and then closes the window, whose FormClose would write it again:
+// a disk that refuses the write would show the same error box twice.
+void MainWindow::saveRamOnce() {
+    if (ramSaveTried_) return;
+    ramSaveTried_ = true;
+    RunGuarded(SaveRam);
+}
+
 void MainWindow::exitsubmenuClick() {
-    RunGuarded([] { SaveRam(); });
+    saveRamOnce();
     if (Startsubmenu->isEnabled()) {
         close();
     } else {
@@ -334,7 +342,7 @@ void MainWindow::exitsubmenuClick() {
 }
 
 void MainWindow::FormClose() {
-    RunGuarded([] { SaveRam(); });
+    saveRamOnce();
     releaseSoundObjects();
 }
 

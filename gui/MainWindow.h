@@ -90,12 +90,15 @@ private:
     void showCaption();
     void releaseSoundObjects();
     [[noreturn]] void endProcessNow();
+    void saveRamOnce();
 
     PrintMemo memo_;
     std::unique_ptr<SoundDevice> soundDevice;
     std::unique_ptr<SoundBank> waveList;
     std::unique_ptr<QtSoundTimer> timer_;
     bool closing_ = false;
+    // The memory image is written (or refused) once on the way out.
+    bool ramSaveTried_ = false;
     std::string caption_ = "Basic interpreter";  // the caption without a program's name
     ProgramRunner runner_;
 };

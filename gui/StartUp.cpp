@@ -7,6 +7,7 @@
 #include "platform/SoundDevice.h"
 #include "runtime/FileLocations.h"
 #include "runtime/Host.h"
+#include "runtime/KvError.h"
 #include "runtime/Memory.h"
 #include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
@@ -32,7 +33,8 @@ SettingsChecks StartUpScreenSpeechAndOptions(ScreenMemo& screen) {
 
 void StartUpMemorySoundsAndTables(std::unique_ptr<SoundDevice>& device, std::unique_ptr<SoundBank>& bank) {
     memoryImage.fill(0);
-    LoadRam();
+    // A memory image that cannot be used is reported, and the start-up goes on without it.
+    RunGuarded(LoadRam);
     device = std::make_unique<SoundDevice>();
     device->Initialize();
     bank = std::make_unique<SoundBank>();

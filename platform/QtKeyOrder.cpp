@@ -54,6 +54,13 @@ bool KeyHandlerWaiting() {
     return frame != frames.rend() && *frame == Frame::KeyHandler;
 }
 
+// A key handler runs, directly or inside its waits (not inside a modal window it opened).
+bool InKeyHandler() {
+    auto frame = frames.rbegin();
+    while (frame != frames.rend() && *frame == Frame::Wait) ++frame;
+    return frame != frames.rend() && *frame == Frame::KeyHandler;
+}
+
 void ReleaseHeldKeys();
 
 // The held keys go out from the event loop, after the event being handled now is done
@@ -223,6 +230,15 @@ ModalLoopScope::ModalLoopScope() {
 ModalLoopScope::~ModalLoopScope() {
     frames.pop_back();
     ScheduleRelease();
+}
+
+bool KeyPressHeld() {
+    return InKeyHandler() && std::any_of(heldKeys.begin(), heldKeys.end(),
+                                         [](const HeldKey& key) { return key.event->type() == QEvent::KeyPress; });
+}
+
+void CutWaitForHeldKey() {
+    if (heldKeyPressAction && KeyPressHeld()) heldKeyPressAction();
 }
 
 int HeldKeyCount() { return static_cast<int>(heldKeys.size()); }

@@ -16,6 +16,11 @@
 // The application object routes every key event through here; the waits and the modal
 // loops mark themselves with the two scopes below. Everything runs on the user-interface
 // thread.
+//
+// A burst of keys (a held key repeating, a fast typist) must not pile up behind the echoes:
+// while the next key is already held back, whatever the handler before it starts (a tone, a
+// click, an echo) ends at once, so each key costs only its handling and the last one is heard
+// in full.
 
 #include <QApplication>
 #include <functional>
@@ -48,6 +53,13 @@ public:
     ModalLoopScope(const ModalLoopScope&) = delete;
     ModalLoopScope& operator=(const ModalLoopScope&) = delete;
 };
+
+// Whether a key press is held back for the key handler that runs now: whatever that handler
+// waits for should end at once.
+bool KeyPressHeld();
+// A wait that begins while a key press is already held back for its key handler: does what
+// the key's arrival did (the held-key press action), so that the wait ends at once.
+void CutWaitForHeldKey();
 
 // The number of keys held back now (for tests).
 int HeldKeyCount();

@@ -21,6 +21,9 @@ void QtPump::waitWhile(const bool& flag) {
         ~SoundWait() { OpenAlWaitEnds(); }
     } soundWait;
     processMessages();
+    // The next key is already there (a key handler waits here, a burst of keys behind it):
+    // the wait ends at once, as that key's arrival during the wait would have ended it.
+    if (flag) CutWaitForHeldKey();
     // Blocks until the next event instead of spinning; the flag is read after every event.
     while (flag) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

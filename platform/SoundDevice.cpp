@@ -10,9 +10,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "platform/OpenAlDevice.h"
+#include "platform/QtKeyOrder.h"
+#include "runtime/Host.h"
 #include "runtime/KvError.h"
 #include "runtime/SoundBankFile.h"
 
@@ -131,16 +134,37 @@ void TWaveCollectionItem::play(bool wait) {
     OpenAlWake();
     if (!wait || looped_) return;
 
-    // Blocks without pumping events until the mixer has played the wave to its end. The
-    // wait sleeps through most of the wave, then looks every 2 ms; a device that stalls
-    // cannot hold it longer than a second past the wave's length.
+    WaitForEnd();
+}
+
+// The event loop runs while the wave plays, as during a SOUND, so that the windows and the
+// screen reader are answered; without one (a program run headless) the wait sleeps. It looks
+// again shortly before the wave's end and then every 2 ms; a device that stalls cannot hold
+// it longer than a second past the wave's length.
+void TWaveCollectionItem::WaitForEnd() {
     using Clock = std::chrono::steady_clock;
-    const auto length = std::chrono::duration<double>(double(FrameCount()) / rate_hz_);
-    const auto start = Clock::now();
-    const auto firstLook = start + std::chrono::duration_cast<Clock::duration>(length) - std::chrono::milliseconds(4);
-    const auto giveUp = start + std::chrono::duration_cast<Clock::duration>(length) + std::chrono::seconds(1);
-    std::this_thread::sleep_until(firstLook);
-    while (Playing() && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    using std::chrono::milliseconds;
+    const auto length =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(FrameCount()) / rate_hz_));
+    const auto firstLook = Clock::now() + length - milliseconds(4);
+    const auto giveUp = firstLook + std::chrono::seconds(1);
+    const std::weak_ptr<bool> alive = alive_;
+    for (;;) {
+        // The next key is already there: the click or beep of the key before it ends now.
+        if (KeyPressHeld()) {
+            stop();
+            return;
+        }
+        const auto now = Clock::now();
+        if (now >= giveUp || (now >= firstLook && !Playing())) return;
+        const int step_ms =
+            now < firstLook ? static_cast<int>(std::chrono::ceil<milliseconds>(firstLook - now).count()) : 2;
+        if (runtimeHost.pump)
+            runtimeHost.pump->waitForEvent(step_ms);
+        else
+            std::this_thread::sleep_for(milliseconds(step_ms));
+        if (alive.expired()) return;  // the sound bank went while the event loop ran
+    }
 }
 
 void TWaveCollectionItem::stop() {

@@ -54,6 +54,8 @@ public:
     void setFrequency(int rate_hz) override;
     // Refused without an error outside -10000..0; the wave keeps its volume.
     void setVolume(int volume_centibels) override;
+    // With wait, returns at the wave's end with the event loop running meanwhile; a key
+    // press held back for the key handler that plays it ends it at once.
     void play(bool wait) override;
     void stop() override;
 
@@ -66,6 +68,7 @@ private:
     bool EnsureSource();
     void ApplyRate();
     void ApplyVolume();
+    void WaitForEnd();
 
     const TWaveCollection& owner_;
     std::string name_;
@@ -77,6 +80,8 @@ private:
     int volume_centibels_ = 0;
     unsigned buffer_ = 0;
     unsigned source_ = 0;
+    // Gone with the wave: a wait that ran the event loop finds out whether it still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The waves of one sound bank, found by name (letter case does not matter).

@@ -51,7 +51,8 @@ public:
     // Playback rate in hertz; a rate outside 100..200000 is refused and the old one stays.
     virtual void setFrequency(int rate_hz) = 0;
     virtual void setVolume(int volume_centibels) = 0;
-    // Looped: restart and keep sounding. Not looped: play once; with wait, return at its end.
+    // Looped: restart and keep sounding. Not looped: play once; with wait, return at its end
+    // (the event loop runs meanwhile, as in a SOUND's wait).
     virtual void play(bool wait) = 0;
     virtual void stop() = 0;
 };

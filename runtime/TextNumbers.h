@@ -95,4 +95,12 @@ enum TextNumber : int {
     kTextUndefinedFunction = 85,
     kTextInputEnded = 86,  // the terminal mode's standard input ended during INPUT
     kTextDataNotNumber = 87,
+    kTextOutOfMemory = 88,          // a program's arrays and texts over their budget
+    kTextLiteralTooLong = 89,       // a text constant longer than a text may be
+    kTextUnexpectedCharacter = 90,  // %1: the code of a character that shows as nothing
+    // The memory image's file (%1 its name): one this program did not write stays as it is.
+    kTextRamNotAnImage = 91,  // %2: its size in bytes
+    kTextRamIsFolder = 92,
+    kTextRamKept = 93,
+    kTextRamNotSaved = 94,  // %2: why, in the words of the error box
 };

@@ -104,6 +104,15 @@ constexpr TextEntry kTextEntries[] = {
     {1085, "Funkce %1 není definována"},
     {1086, "vstup skončil"},
     {1087, "položka DATA %1 není číslo"},
+    {1088, "Nedostatek paměti"},
+    {1089, "text delší než 65535 znaků"},
+    {1090, "nečekaný znak %1"},
+    {1091,
+     "%1 není obraz paměti tohoto programu (má %2 bajtů místo 65536). Načte se z něj, co jde, ale nic se do něj "
+     "neuloží: zůstane, jak je."},
+    {1092, "%1 je složka, ne obraz paměti. Paměť začíná prázdná a do složky se nic neuloží."},
+    {1093, "Obraz paměti nebyl uložen: %1 zůstává, jak byl nalezen při spuštění."},
+    {1094, "Obraz paměti nelze uložit do %1: %2"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -193,6 +202,15 @@ constexpr TextEntry kTextEntries[] = {
     {2085, "Function %1 is not defined"},
     {2086, "input ended"},
     {2087, "DATA item %1 is not a number"},
+    {2088, "Out of memory"},
+    {2089, "text longer than 65535 characters"},
+    {2090, "unexpected character %1"},
+    {2091,
+     "%1 is not a memory image of this program (it has %2 bytes, not 65536). What it holds is read, but nothing is "
+     "saved into it: it stays as it is."},
+    {2092, "%1 is a folder, not a memory image. The memory starts empty, and nothing is saved into the folder."},
+    {2093, "The memory image was not saved: %1 stays as it was found at start-up."},
+    {2094, "Cannot save the memory image to %1: %2"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -282,6 +300,15 @@ constexpr TextEntry kTextEntries[] = {
     {3085, "Funkcia %1 nie je definovaná"},
     {3086, "vstup skončil"},
     {3087, "položka DATA %1 nie je číslo"},
+    {3088, "Nedostatok pamäte"},
+    {3089, "text dlhší ako 65535 znakov"},
+    {3090, "neočakávaný znak %1"},
+    {3091,
+     "%1 nie je obraz pamäte tohto programu (má %2 bajtov namiesto 65536). Načíta sa z neho, čo sa dá, ale nič sa doň "
+     "neuloží: zostane, ako je."},
+    {3092, "%1 je priečinok, nie obraz pamäte. Pamäť začína prázdna a do priečinka sa nič neuloží."},
+    {3093, "Obraz pamäte nebol uložený: %1 zostáva, ako bol nájdený pri spustení."},
+    {3094, "Obraz pamäte nie je možné uložiť do %1: %2"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.

@@ -121,3 +121,8 @@ void StopSpeech() {
     if (sapi5Speaking && !useSapi5) Sapi5Speak("", SVSFPurgeBeforeSpeak);
     LowerStaleFlags();
 }
+
+void CutForNextKey() {
+    StopSpeech();
+    if (soundWaiting) EndSoundWait();
+}

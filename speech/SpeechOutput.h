@@ -14,6 +14,10 @@ void Speak(const std::string& text);
 void SpeakWait(const std::string& text);
 void SpeakKey(const std::string& text);
 void StopSpeech();
+// What a key that has to wait for the key handler before it does at once: the handler's
+// speech stops and a SOUND it waits on (the tone before a capital) ends, so that the
+// handler returns and the key follows.
+void CutForNextKey();
 
 // SpeakWait as the runtime's speech port; the program puts it in `runtimeHost.speech`.
 class SpeechOutputPort : public SpeechPort {

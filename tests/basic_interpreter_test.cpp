@@ -158,9 +158,23 @@ TEST_F(BasicTest, ProgramsThatDoNotLoadNameTheLineAndTheFault) {
     EXPECT_EQ(loadError(joins), kDeep);
     // Up to the limit a program is fine.
     EXPECT_EQ(loadError("10 A = " + std::string(150, '(') + "1" + std::string(150, ')')), "(loaded)");
+    // A text constant is held to the length a text may grow to while the program runs.
+    EXPECT_EQ(loadError("10 PRINT \"" + std::string(65536, 'x') + "\""),
+              "Syntax error in line 10: text longer than 65535 characters");
+    EXPECT_EQ(loadError("10 PRINT \"" + std::string(65535, 'x') + "\""), "(loaded)");
+    // A character that shows as nothing is named by its code (UTF-8 or Windows-1250 source).
+    for (const auto& [invisible, code] :
+         std::vector<std::pair<std::string, std::string>>{{"\xC2\xA0", "0xA0"},
+                                                          {std::string(1, '\0'), "0x00"},
+                                                          {"\xA0", "0xA0"},
+                                                          {"\x7F", "0x7F"},
+                                                          {"\x01", "0x01"}})
+        EXPECT_EQ(loadError("10 A = 1" + invisible + "+ 2"), "Syntax error in line 10: unexpected character " + code)
+            << code;
     // The message is in the interface language.
     languageBase = 1000;
     EXPECT_EQ(loadError("5 IF 1 PRINT"), "Chyba zápisu na řádku 5: očekáváno THEN");
+    EXPECT_EQ(loadError("5 A = 1\xC2\xA0+ 2"), "Chyba zápisu na řádku 5: nečekaný znak 0xA0");
 }
 
 TEST_F(BasicTest, RuntimeErrorsEndTheRunAndNameTheLine) {
@@ -193,6 +207,40 @@ TEST_F(BasicTest, RuntimeErrorsEndTheRunAndNameTheLine) {
         {"10 IF 0 THEN 500\n20 GOTO 500", "line 500 does not exist in line 20"},
     };
     for (const Case& c : cases) EXPECT_EQ(runError(c.program), c.message) << c.program;
+}
+
+// A program's arrays and texts share one budget (a small one here): the statement that
+// would pass it ends the run with a message in the interface language, whatever fills it.
+TEST_F(BasicTest, ProgramsBeyondTheMemoryBudgetEndWithOutOfMemory) {
+    struct Case {
+        const char* program;
+        const char* message;
+    };
+    const Case cases[] = {
+        // 80,000 bytes of numbers fit; a second array as big does not.
+        {"10 DIM A(99, 99)\n20 DIM B(99, 99)", "Out of memory in line 20"},
+        // Texts of 4,096 characters stored one by one into an array, and joined onto one.
+        {"10 DIM T$(100)\n20 B$ = \"x\"\n30 FOR I = 1 TO 12: B$ = B$ + B$: NEXT\n40 FOR I = 0 TO 100: T$(I) = B$: NEXT",
+         "Out of memory in line 40"},
+        {"10 DIM A(9000)\n20 B$ = \"x\"\n30 FOR I = 1 TO 14: B$ = B$ + B$: NEXT\n40 C$ = B$",
+         "Out of memory in line 40"},
+        // What a program gives back counts no more: the same text stored again and again fits.
+        {"10 B$ = \"x\"\n20 FOR I = 1 TO 14: B$ = B$ + B$: NEXT\n30 FOR I = 1 TO 100: C$ = B$: C$ = \"\": NEXT",
+         "(ran)"},
+    };
+    auto runWithBudget = [&](const std::string& program) -> std::string {
+        try {
+            basic::Run(*basic::Load(basic::SourceToCp1250(program)), {0, 0, 100000});
+        } catch (const KvError& error) {
+            return Cp1250ToUtf8(error.what());
+        }
+        return "(ran)";
+    };
+    for (const Case& c : cases) EXPECT_EQ(runWithBudget(c.program), c.message) << c.program;
+    languageBase = 1000;
+    EXPECT_EQ(runWithBudget(cases[0].program), "Nedostatek paměti na řádku 20");
+    languageBase = 3000;
+    EXPECT_EQ(runWithBudget(cases[0].program), "Nedostatok pamäte v riadku 20");
 }
 
 TEST_F(BasicTest, InputTakesItemsAndAsksAgainForANumber) {

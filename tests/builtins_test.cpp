@@ -48,6 +48,8 @@ std::string NumberName(std::size_t index, double value) {
 
 // ---- the memory image and "ram.dat" ----
 
+const std::string kReadButKept = "What it holds is read, but nothing is saved into it: it stays as it is.";
+
 // Each test works in a fresh current directory, with a zeroed image.
 class RamFileTest : public ::testing::Test {
 protected:
@@ -55,6 +57,7 @@ protected:
     fs::path folder;
 
     void SetUp() override {
+        languageBase = 2000;  // the messages in English
         previous = fs::current_path();
         std::string pattern = (fs::temp_directory_path() / "kvram.XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -90,37 +93,67 @@ TEST_F(RamFileTest, WithoutAFileTheImageStaysZero) {
     EXPECT_TRUE(folderEntries().empty());
 }
 
-TEST_F(RamFileTest, AShortFileFillsFromAddressZeroAndSavingWritesAllOfIt) {
-    std::vector<uint8_t> bytes(100);
-    for (int i = 0; i < 100; ++i) bytes[i] = static_cast<uint8_t>(i + 1);
-    writeRamFile(bytes);
-    LoadRam();
-    EXPECT_EQ(Peek(0), 1);
-    EXPECT_EQ(Peek(99), 100);
-    EXPECT_EQ(Peek(100), 0);
+// "ram.dat" as found at start-up, by size: what is read, what is said, and what the file is
+// after the save at exit. Only a file of the image's own size is this program's and is
+// replaced; any other (the user's own file, perhaps) is read as far as it goes, kept as it
+// is, and both start-up and exit say so.
+TEST_F(RamFileTest, OnlyAFileOfTheImagesSizeIsReplacedAtExit) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool folder;
+        std::string loadMessage;  // empty: none
+    };
+    const std::string notAnImage = " is not a memory image of this program (it has ";
+    const Case cases[] = {
+        {"empty", 0, false, "ram.dat" + notAnImage + "0 bytes, not 65536). " + kReadButKept},
+        {"10 bytes", 10, false, "ram.dat" + notAnImage + "10 bytes, not 65536). " + kReadButKept},
+        {"the image's size", 65536, false, ""},
+        {"one byte more", 65537, false, "ram.dat" + notAnImage + "65537 bytes, not 65536). " + kReadButKept},
+        {"1 MB", 1 << 20, false, "ram.dat" + notAnImage + "1048576 bytes, not 65536). " + kReadButKept},
+        {"a folder", 0, true,
+         "ram.dat is a folder, not a memory image. The memory starts empty, and nothing is saved into the folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("ram.dat");
+        std::vector<uint8_t> bytes(c.size);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+        if (c.folder)
+            fs::create_directory("ram.dat");
+        else
+            writeRamFile(bytes);
+        memoryImage.fill(0xEE);  // what a file leaves unread stays as it was
+        std::string loaded, saved;
+        try {
+            LoadRam();
+        } catch (const KvError& error) {
+            loaded = error.what();
+        }
+        EXPECT_EQ(loaded, c.loadMessage);
+        for (std::size_t address : {std::size_t{0}, std::size_t{9}, std::size_t{10}, std::size_t{65535}})
+            EXPECT_EQ(Peek(static_cast<double>(address)), address < bytes.size() ? bytes[address] : 0xEE) << address;
 
-    SaveRam();
-    const std::vector<uint8_t> saved = readRamFile();
-    ASSERT_EQ(saved.size(), 65536u);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), saved.begin()));
-    EXPECT_TRUE(std::all_of(saved.begin() + 100, saved.end(), [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"ram.dat"});  // no temporary file is left
-}
-
-TEST_F(RamFileTest, AnEmptyFileReadsNothing) {
-    memoryImage[5] = 9;
-    writeRamFile({});
-    LoadRam();
-    EXPECT_EQ(Peek(5), 9);
-}
-
-TEST_F(RamFileTest, ALongerFileReadsItsFirst64KiB) {
-    std::vector<uint8_t> bytes(70000, 7);
-    bytes[65535] = 3;
-    writeRamFile(bytes);
-    LoadRam();
-    EXPECT_EQ(Peek(65535), 3);
-    EXPECT_EQ(Peek(0), 7);
+        memoryImage[3] = 0x55;
+        try {
+            SaveRam();
+        } catch (const KvError& error) {
+            saved = error.what();
+        }
+        if (c.loadMessage.empty()) {
+            EXPECT_EQ(saved, "");
+            std::vector<uint8_t> expected = bytes;
+            expected[3] = 0x55;
+            EXPECT_EQ(readRamFile(), expected);
+        } else {
+            EXPECT_EQ(saved, "The memory image was not saved: ram.dat stays as it was found at start-up.");
+            if (c.folder)
+                EXPECT_TRUE(fs::is_directory("ram.dat"));
+            else
+                EXPECT_EQ(readRamFile(), bytes);
+        }
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"ram.dat"});  // no temporary file is left
+    }
 }
 
 TEST_F(RamFileTest, TheSwitchByteOfTheVirtualScreenIsRead) {
@@ -155,11 +188,6 @@ TEST_F(RamFileTest, SaveFailureRaisesAnInputOutputErrorAndLeavesNoTemporaryFile)
     }
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"ram.dat"});
     EXPECT_TRUE(fs::is_directory("ram.dat/inside"));
-}
-
-TEST_F(RamFileTest, UnreadableImageRaisesAnInputOutputError) {
-    fs::create_directory("ram.dat");
-    EXPECT_THROW(LoadRam(), KvError);
 }
 
 // Runs `body` in a child process as an ordinary user, so that permissions bind it: root
@@ -219,7 +247,7 @@ TEST_F(RamFileTest, WriteProtectedImageIsKept) {
         SaveRam();
         FAIL() << "SaveRam did not refuse";
     } catch (const KvError& error) {
-        EXPECT_STREQ(error.what(), "File access denied");
+        EXPECT_STREQ(error.what(), "Cannot save the memory image to ram.dat: File access denied");
     }
     EXPECT_EQ(readRamFile(), std::vector<uint8_t>(65536, 0xAA));
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"ram.dat"});
@@ -228,7 +256,7 @@ TEST_F(RamFileTest, WriteProtectedImageIsKept) {
 // A symbolic link in the image's place is written through: its target is replaced.
 TEST_F(RamFileTest, SymlinkedImageIsWrittenThroughTheLink) {
     fs::create_directory("saved");
-    std::ofstream("saved/image.bin", std::ios::binary) << std::string(100, '\x07');
+    std::ofstream("saved/image.bin", std::ios::binary) << std::string(65536, '\x07');
     fs::create_symlink("saved/image.bin", "ram.dat");
     LoadRam();
     EXPECT_EQ(Peek(99), 7);

@@ -96,6 +96,58 @@ TEST_F(KeyOrderTest, InputDialogKeepsEveryKeyInOrderWhileEchoesAreCut) {
     EXPECT_EQ(HeldKeyCount(), 0);
 }
 
+// Keys faster than anything is handled (a key held down, a fast typist): each key waits
+// for the one before it, and whatever a handler starts while the next key is already
+// there (the tone before a capital, the echo) ends at once instead of sounding in full.
+// Every key still comes once and in order; only the last echo is heard whole.
+TEST_F(KeyOrderTest, InputDialogWorksOffABurstCuttingEveryEchoButTheLast) {
+    InputDialog form;
+    runtimeHost.inputDialog = &form;
+    // All of them within a few milliseconds, while the first capital's tone still sounds.
+    const auto strokes = TextStrokes("AdaXm") +
+                         std::vector<Stroke>{KeyStroke(Qt::Key_Left), KeyStroke(Qt::Key_Backspace)} + TextStrokes("M") +
+                         std::vector<Stroke>{KeyStroke(Qt::Key_End)} + TextStrokes(" S Evou");
+    const int lastKey_ms = TypeAhead(form.inputedit, strokes, 50, 1, 0);
+    TypeAhead(form.inputedit, {KeyStroke(Qt::Key_Return)}, lastKey_ms + 2 * kText_ms);
+
+    form.setEditText("");
+    form.activateEdit();
+    ASSERT_EQ(form.showModal(), 1);
+
+    EXPECT_EQ(form.editText(), "AdaMm S Evou");
+    const Lines names = KeyNames("AdaXm") + Lines{"key m", "key X", "key M"} + KeyNames(" S Evou");
+    EXPECT_EQ(speech.spoken(), names);
+    ExpectEachCutButTheLast(names);
+    EXPECT_EQ(HeldKeyCount(), 0);
+}
+
+TEST_F(KeyOrderTest, VirtualScreenWorksOffABurstOfRightKeysCuttingEveryEchoButTheLast) {
+    VirtualScreenWindow form;
+    windows.virtualScreen = &form;
+    host.screen.lines[0] = "abcdefgh";
+    const int lastKey_ms = TypeAhead(form.virtualscrmemo, std::vector<Stroke>(6, KeyStroke(Qt::Key_Right)), 200, 1, 0);
+    int columnAtEscape = -1;
+    QTimer::singleShot(lastKey_ms + 2 * kText_ms, [&] {
+        columnAtEscape = form.virtualscrmemo->textCursor().positionInBlock();
+        QTest::keyClick(form.virtualscrmemo, Qt::Key_Escape);
+    });
+
+    ShowVirtualScreen();
+    windows.virtualScreen = nullptr;
+
+    EXPECT_EQ(columnAtEscape, 6);
+    const Lines spoken = speech.spoken();
+    ASSERT_EQ(spoken.size(), 8u);
+    const Lines names = KeyNames("bcdefg");
+    EXPECT_EQ(Lines(spoken.begin() + 1, spoken.end() - 1), names);
+    const Lines heard = speech.heard();
+    ASSERT_EQ(heard.size(), 8u);
+    Lines expected;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        expected.push_back((i + 1 < names.size() ? "cut " : "whole ") + names[i]);
+    EXPECT_EQ(Lines(heard.begin() + 1, heard.end() - 1), expected);
+}
+
 TEST_F(KeyOrderTest, VirtualScreenBurstOfDownKeysReadsTheLineItLandsOn) {
     VirtualScreenWindow form;
     windows.virtualScreen = &form;

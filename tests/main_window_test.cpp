@@ -324,6 +324,65 @@ TEST_F(MainWindowTest, ExitWhileIdleSavesTheImageAndCloses) {
     EXPECT_EQ(ram[5], 42);
 }
 
+// A disk that refuses the image (here a write-protected file) gives one error box on Exit,
+// naming the file, although both the Exit command and the closing window save it.
+TEST_F(MainWindowTest, ExitThatCannotSaveTheImageSaysSoOnceNamingTheFile) {
+    copyAllData();
+    writeFile(dir / "ram.dat", std::string(65536, '\x07'));
+    fs::permissions(dir / "ram.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    create();
+    ASSERT_TRUE(host.shell.messages.empty());
+    window->show();
+    window->exitsubmenu->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host.shell.messages,
+              std::vector<std::string>{Utf8ToCp1250("Obraz paměti nelze uložit do ram.dat: File access denied")});
+    EXPECT_EQ(readFile(dir / "ram.dat"), std::string(65536, '\x07'));
+}
+
+// A "ram.dat" this program did not write is reported at start-up, which goes on (the sound
+// bank and the tables load), and again at exit; the file stays as it was.
+TEST_F(MainWindowTest, RamDatThatIsNotAnImageIsReportedAtStartAndExitAndKept) {
+    struct Case {
+        const char* name;
+        bool folder;
+        std::string startMessage;
+    };
+    const Case cases[] = {
+        {"1 MB", false,
+         Utf8ToCp1250(
+             "ram.dat není obraz paměti tohoto programu (má 1048576 bajtů místo 65536). Načte se z něj, co jde, "
+             "ale nic se do něj neuloží: zůstane, jak je.")},
+        {"a folder", true,
+         Utf8ToCp1250("ram.dat je složka, ne obraz paměti. Paměť začíná prázdná a do složky se nic neuloží.")},
+    };
+    copyAllData();
+    const std::string big(1 << 20, '\x03');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "ram.dat");
+        if (c.folder)
+            fs::create_directory(dir / "ram.dat");
+        else
+            writeFile(dir / "ram.dat", big);
+        host.shell.messages.clear();
+        create();
+        EXPECT_EQ(host.shell.messages, std::vector<std::string>{c.startMessage});
+        EXPECT_NE(window->waveBank(), nullptr);
+        EXPECT_FALSE(echoKeysName.empty());
+        window->show();
+        window->exitsubmenu->trigger();
+        ASSERT_EQ(host.shell.messages.size(), 2u);
+        EXPECT_EQ(host.shell.messages[1],
+                  Utf8ToCp1250("Obraz paměti nebyl uložen: ram.dat zůstává, jak byl nalezen při spuštění."));
+        if (c.folder)
+            EXPECT_TRUE(fs::is_directory(dir / "ram.dat"));
+        else
+            EXPECT_EQ(readFile(dir / "ram.dat"), big);
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowTest, ExitWhileRunningSavesTheImageAndEndsTheProcess) {
     copyAllData();
     create();

@@ -7,6 +7,7 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +23,9 @@
 #include <vector>
 
 #include "platform/OpenAlDevice.h"
+#include "platform/QtPump.h"
 #include "platform/SoundDevice.h"
+#include "runtime/Host.h"
 #include "runtime/KvError.h"
 #include "runtime/SoundBankFile.h"
 
@@ -164,6 +167,23 @@ TEST_F(SoundDeviceTest, WaitingPlayReturnsWhenTheWaveHasEnded) {
         item.play(true);
         EXPECT_FALSE(item.Playing()) << name;
     }
+}
+
+// A click or beep waits for its end as a SOUND waits, with the event loop running: what
+// comes meanwhile (a screen reader's question, a repaint) is answered during the wave, not
+// after it.
+TEST_F(SoundDeviceTest, WaitingPlayRunsTheEventLoopUntilTheWaveHasEnded) {
+    QtPump pump;
+    runtimeHost.pump = &pump;
+    for (const char* name : {"click2", "beep"}) {
+        TWaveCollectionItem& item = waveList.Items.Find(name);
+        bool answeredWhilePlaying = false;
+        QTimer::singleShot(0, [&] { answeredWhilePlaying = item.Playing(); });
+        item.play(true);
+        EXPECT_TRUE(answeredWhilePlaying) << name;
+        EXPECT_FALSE(item.Playing()) << name;
+    }
+    runtimeHost = RuntimeHost{};
 }
 
 // Silence for the idle time stops the mixing; a wave played then is mixed again and plays

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS")) qputenv("ALSOFT_DRIVERS", "null");
     // The program's own application object, so that keys arrive in tests as they do there.
     OrderedKeyApplication app(argc, argv);
-    app.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });
+    app.setHeldKeyPressAction([] { RunGuarded(CutForNextKey); });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();

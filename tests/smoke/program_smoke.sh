@@ -2,7 +2,9 @@
 # Opens, runs and stops BASIC programs in the real program under Xvfb with real key events
 # and speech on, as a user does: Ctrl+O, Down to the program in the list, Enter (the caption
 # names it), Ctrl+S (it prints, then waits for ever: in a busy loop, a SOUND, a key poll),
-# Ctrl+T (it stops at once and the program prints its "ready" line); then a program with a
+# Ctrl+T (it stops at once and the program prints its "ready" line); while one clicks in a
+# loop, the screen is read through the accessibility bus as a screen reader reads it, and
+# every read is answered at once; then a program with a
 # syntax error, which is refused with a message box, and the caption keeps the program loaded
 # before; last, a program named on the command line is loaded at start-up. Exit code 77
 # skips (no Xvfb, xdotool or accessibility bus).
@@ -21,6 +23,7 @@ printf '10 CLS\n20 PRINT "klavesy bezi"\n30 A$ = INKEY$\n40 GOTO 30\n' >"$WORK/r
 printf '10 CLS\n20 PRINT "smycka bezi"\n30 GOTO 30\n' >"$WORK/run/programs/smycka.bas"
 printf '10 IF 1 = 1 PRINT "x"\n' >"$WORK/run/programs/vadny.bas"
 printf '10 CLS\n20 PRINT "zvuk bezi"\n30 SOUND 100, 60000, 0\n40 GOTO 30\n' >"$WORK/run/programs/zvuk.bas"
+printf '10 CLS\n20 PRINT "klik bezi"\n30 CLICK 6\n40 GOTO 30\n' >"$WORK/run/programs/zvuky.bas"
 start_display
 
 (cd "$WORK/run" && exec "$WORK/bin/interpret") >"$WORK/app.log" 2>&1 &
@@ -74,6 +77,30 @@ run_and_stop() {
 }
 run_and_stop 1 klavesy "klavesy bezi"
 run_and_stop 4 zvuk "zvuk bezi"
+# A CLICK waits as a SOUND waits, with the event loop running: while a program clicks in a
+# loop (as the game's prompts do, 0.4 s a click), each read of the screen is answered at once.
+open_program 5
+case "$(caption)" in *" - zvuky") ;; *) fail "the caption does not name zvuky: $(caption)" ;; esac
+xdotool windowfocus --sync "$MAIN"
+xdotool key ctrl+s
+screen_shows "klik bezi"
+/usr/bin/python3 - "$HERE" <<'PY' || fail "reading the screen waited for the clicks"
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import play_stages
+text = play_stages.screen_memo(time.time() + 20).queryText()
+reads_ms = []
+for _ in range(40):
+    start = time.monotonic()
+    text.getText(0, -1)
+    reads_ms.append((time.monotonic() - start) * 1000)
+    time.sleep(0.037)  # at every point of the clicks
+print("screen reads during CLICK (ms): " + " ".join(f"{ms:.1f}" for ms in reads_ms))
+sys.exit(0 if max(reads_ms) < 20 else 1)
+PY
+xdotool key ctrl+t
+screen_shows "hotovo"
+
 run_and_stop 2 smycka "smycka bezi"
 
 # The syntax error: a message box, and the program loaded before stays.
