@@ -89,4 +89,5 @@ enum TextNumber : int {
     kTextArrayTooBig = 79,
     kTextStepLimit = 80,
     kTextTooDeeplyNested = 81,
+    kTextBrailleDisplay = 90,
 };

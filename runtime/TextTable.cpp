@@ -98,6 +98,7 @@ constexpr TextEntry kTextEntries[] = {
     {1079, "Příliš velké pole"},
     {1080, "Dosažen limit kroků"},
     {1081, "příliš hluboké vnoření"},
+    {1090, "Braillský řá&dek"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -181,6 +182,7 @@ constexpr TextEntry kTextEntries[] = {
     {2079, "Array too big"},
     {2080, "Step limit reached"},
     {2081, "nested too deeply"},
+    {2090, "Braille &display"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -264,6 +266,7 @@ constexpr TextEntry kTextEntries[] = {
     {3079, "Príliš veľké pole"},
     {3080, "Dosiahnutý limit krokov"},
     {3081, "príliš hlboké vnorenie"},
+    {3090, "Braillovský &riadok"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.
