@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,6 +36,7 @@
 #include "input/Chords.h"
 #include "platform/BrailleCells.h"
 #include "platform/BrlapiDisplay.h"
+#include "platform/QtText.h"
 #include "runtime/FileLocations.h"
 #include "runtime/KeyTable.h"
 #include "runtime/Screen.h"
@@ -275,6 +277,45 @@ TEST_F(BrailleDisplayTest, ShowsWhatTheUserWorksWithAndTakesItsKeys) {
     // Up moves to the entry above: the display follows.
     QTest::keyClick(list.programlist, Qt::Key_Up);
     ExpectShown(Expected(Utf8ToCp1250("Tanečky")));
+}
+
+TEST_F(BrailleDisplayTest, TheDisplayIsWrittenOnlyWithTheFocusAndWhileTheSettingIsOn) {
+    PrintText("prvni", 0);
+    ExpectShown(Expected("prvni"));
+    // Another window has the focus: the display is left to it, nothing is written.
+    display->setFocused(false);
+    PrintText("druhy", 0);
+    WaitFor([] { return false; }, 0.5);
+    EXPECT_EQ(virtualDisplay.cells(), Expected("prvni"));
+    display->setFocused(true);
+    ExpectShown(Expected("druhy"));
+
+    // Settings > Braille display off lets BRLTTY go; on again, it comes back. Stored at once.
+    soundsEnabled = false;  // the toggle's signals
+    ASSERT_TRUE(windows.main->brailledisplayitem->isChecked());
+    windows.main->brailledisplayitem->trigger();
+    EXPECT_FALSE(brailleDisplay);
+    EXPECT_FALSE(windows.main->brailledisplayitem->isChecked());
+    EXPECT_EQ(ReadIniInteger(kBrailleDisplaySetting, -1), 0);
+    EXPECT_FALSE(display->connected());
+    PrintText("treti", 0);
+    WaitFor([] { return false; }, 0.5);
+    EXPECT_EQ(virtualDisplay.cells(), Expected("druhy"));
+    windows.main->brailledisplayitem->trigger();
+    EXPECT_TRUE(brailleDisplay);
+    EXPECT_EQ(ReadIniInteger(kBrailleDisplaySetting, -1), 1);
+    ExpectShown(Expected("treti"));
+}
+
+TEST_F(BrailleDisplayTest, AMessageBoxIsShownUntilItIsClosed) {
+    PrintText("prvni", 0);
+    ExpectShown(Expected("prvni"));
+    QMessageBox box(QMessageBox::NoIcon, "interpret", ToQt(Utf8ToCp1250("Soubor nenalezen")), QMessageBox::Ok,
+                    windows.main);
+    box.open();
+    ExpectShown(Expected(Utf8ToCp1250("Soubor nenalezen")));
+    QTest::keyClick(&box, Qt::Key_Return);
+    ExpectShown(Expected("prvni"));
 }
 
 TEST_F(BrailleDisplayTest, ABrlttyThatGoesAwayNeverStopsTheProgram) {
