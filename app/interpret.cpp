@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "app/ProgramIcon.h"
 #include "gui/BrailleFollower.h"
 #include "gui/MainWindow.h"
 #include "gui/Windows.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     settingsFileName = fileLocations.settingsFile;
     if (!fileLocations.desktopFileName.empty())
         QGuiApplication::setDesktopFileName(QString::fromStdString(fileLocations.desktopFileName));
+    QApplication::setWindowIcon(ProgramIcon(fileLocations));
 
     const QString separator = QLocale::system().decimalPoint();
     if (separator.size() == 1 && separator[0].unicode() < 0x80) decimalSeparator = separator[0].toLatin1();

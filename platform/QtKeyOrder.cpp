@@ -188,14 +188,21 @@ bool OrderedKeyApplication::deliverCommit(QObject* receiver, QEvent* event) {
     // The rest of the event (a pre-edit text an input method may show) goes on as it was.
     QInputMethodEvent rest(input->preeditString(), input->attributes());
     QApplication::notify(receiver, &rest);
+    // The presses go out from the event loop, never from here: the input method sends its
+    // commit from inside its own key handling and resets its state only when that returns.
+    // A key handler that waited on speech here would let the next key (AltGr, Shift) reach
+    // the input method while it still holds the composed letter, and it would commit the
+    // letter a second time.
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
-    QPointer<QObject> target = receiver;
     for (const uint code : commit.toUcs4()) {
-        if (!target) break;
         const char32_t character = code;
         QKeyEvent press(QEvent::KeyPress, QtKeyOfCharacter(character), modifiers, QString::fromUcs4(&character, 1));
-        notify(target, &press);
+        if (KeyHandlerWaiting())
+            Hold(receiver, &press);  // cuts the speech waited on, as any key arriving now
+        else
+            heldKeys.push_back({receiver, std::unique_ptr<QEvent>(press.clone())});
     }
+    ScheduleRelease();
     input->accept();
     return true;
 }

@@ -4,13 +4,13 @@
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config ccache
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqt6svg6
   libopenal-dev libpipewire-0.3-dev libsndfile1-dev libicu-dev
   libespeak-ng-dev espeak-ng-data
   speech-dispatcher speech-dispatcher-espeak-ng libspeechd-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool xauth x11-xkb-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
+  xvfb xdotool xauth x11-xkb-utils x11-xserver-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # braille output: BRLTTY (its virtual display driver in the tests), BrlAPI, liblouis's tables
   liblouis-data liblouis-dev brltty libbrlapi-dev

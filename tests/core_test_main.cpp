@@ -3,18 +3,7 @@
 // longer link.
 #include <gtest/gtest.h>
 
-#include "runtime/SharedFlags.h"
-#include "speech/VoiceSelection.h"
-
-namespace {
-// Every test starts from the state the program starts with.
-class FreshState : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        ResetSharedFlags();
-        ResetSpeechState();
-    }
-};
-}  // namespace
+#include "tests/fakes/FreshState.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

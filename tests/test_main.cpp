@@ -4,19 +4,8 @@
 
 #include "platform/QtKeyOrder.h"
 #include "runtime/KvError.h"
-#include "runtime/SharedFlags.h"
 #include "speech/SpeechOutput.h"
-#include "speech/VoiceSelection.h"
-
-namespace {
-// Every test starts from the state the program starts with.
-class FreshState : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        ResetSharedFlags();
-        ResetSpeechState();
-    }
-};
-}  // namespace
+#include "tests/fakes/FreshState.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,11 +9,14 @@
 #include <QString>
 #include <QWidget>
 
-// The input method commits `utf8` to `widget`, through the application as X11 delivers it.
+// The input method commits `utf8` to `widget`, through the application as X11 delivers it;
+// then the event loop turns once, as it does before the next key comes from the window
+// system, and the letters' presses go out.
 inline void CommitText(QWidget* widget, const char* utf8) {
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8(utf8));
     QCoreApplication::sendEvent(widget, &commit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 // A key held down long enough to repeat `repeats` times, then let go: its first press, a

@@ -20,6 +20,13 @@ copy_program() {
   mkdir -p "$WORK/bin" "$WORK/run"
   cp "$1" "$WORK/bin/interpret"
   cp "$2"/sounds.dat "$2"/czech.ebt "$2"/*.eky "$WORK/run/"
+  # The window icon, which the build keeps beside the data files.
+  cp "$2"/../packaging/cz.kvatra.basic.svg "$WORK/run/"
+}
+
+# The window $1 carries the program's icon (_NET_WM_ICON), as the window list reads it.
+check_window_icon() {
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/window_icon.py" "$1" || fail "the main window has no icon"
 }
 
 start_display() {

@@ -30,6 +30,7 @@ COMMAND=$(sed -n 's/^Exec=//p' "$ENTRY")
 APP_PID=$!
 
 MAIN=$(main_window)
+check_window_icon "$MAIN"
 xdotool windowfocus --sync "$MAIN"
 xdotool key ctrl+s
 # The title, then the space bar starts a game; Exit while it runs.

@@ -3,7 +3,8 @@
 # espeak-ng voice on OpenAL's null output, paced like a sound card): Start, the space bar at
 # the title, two stages answered right by typing each couple at 150 ms a key while the echoes
 # are spoken, the next question answered wrongly, then Exit while the game runs. Checks the
-# settings file and "ram.dat" it leaves behind. Exit code 77 skips (no Xvfb or xdotool).
+# settings file and "ram.dat" it leaves behind, and that the window carries the program's icon.
+# Exit code 77 skips (no Xvfb or xdotool).
 set -euo pipefail
 EXE="$1"
 DATA="$2"
@@ -18,6 +19,7 @@ start_display
 APP_PID=$!
 
 MAIN=$(main_window)
+check_window_icon "$MAIN"
 # Real input (XTEST) to the focused window, as a user's keyboard gives it.
 xdotool windowfocus --sync "$MAIN"
 xdotool key ctrl+s

@@ -72,6 +72,28 @@ void Settle() {
 
 std::string Utf8(const std::string& cp1250) { return Cp1250ToUtf8(cp1250); }
 
+// A folder of its own, made current, with the data files the main window reads at its
+// creation and its settings file; the folder before comes back at the end.
+class DataFolder {
+public:
+    explicit DataFolder(const std::string& name)
+        : dir_(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))), previous_(fs::current_path()) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        settingsFileName = (dir_ / "interpret.ini").string();
+        for (const char* file : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
+            fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / file, dir_ / file);
+    }
+    ~DataFolder() {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+private:
+    fs::path dir_, previous_;
+};
+
 class RealDeadKeys : public ::testing::Test {
 protected:
     FakeHost host;
@@ -124,6 +146,71 @@ TEST_F(RealDeadKeys, InputDialogEchoesAndTypesEveryComposedLetterInOrder) {
     EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
 }
 
+// The keys of a Slovak or Czech keyboard, pressed by key code with that layout in effect, as a
+// typist presses them: the dead key right of the zero row (acute, with Shift caron), AltGr
+// with Shift on 3 for the circumflex, and the diaeresis (Slovak: AltGr with Shift right of
+// the zero; Czech: the key above Enter), in the input dialog and in the main window.
+// dead_keys.sh sets the layout and names it in KV_XKB_LAYOUT; with the server's default
+// layout the test is skipped.
+struct LayoutKeys {
+    const char* layout;
+    QStringList keys;
+};
+const LayoutKeys kLayoutKeys[] = {
+    {"sk",
+     {"shift+21", "d", "21", "o", "ISO_Level3_Shift+shift+12", "o", "ISO_Level3_Shift+shift+20", "a", "shift+21",
+      "shift+d"}},
+    {"cz", {"shift+21", "d", "21", "o", "ISO_Level3_Shift+shift+12", "o", "51", "a", "shift+21", "shift+d"}},
+};
+
+TEST_F(RealDeadKeys, TheLayoutsOwnDeadKeysTypeTheirLettersOnceInOrder) {
+    const QString layout = qEnvironmentVariable("KV_XKB_LAYOUT");
+    const LayoutKeys* keys = nullptr;
+    for (const LayoutKeys& candidate : kLayoutKeys)
+        if (layout == candidate.layout) keys = &candidate;
+    if (!keys) GTEST_SKIP() << "runs with the Slovak or Czech layout in effect (dead_keys.sh)";
+    LoadSlovakKeyNames();
+    speech.connectSapi4();
+    speech.speakInRealTime(300);
+    speech.clearLog();
+    {
+        InputDialog form;
+        form.setEditText("");
+        ASSERT_TRUE(Focus(form.inputedit));
+        ASSERT_TRUE(Type(keys->keys));
+        EXPECT_TRUE(PumpUntil([&] { return form.editText().size() >= 5 && speech.heard().size() >= 5; }));
+        Settle();
+        EXPECT_EQ(Utf8(form.editText()), "ďóôäĎ");
+        EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
+    }
+
+    // The same keys in the main window: each letter reaches the program once, as its
+    // Windows-1250 character, when its key comes up.
+    const DataFolder folder("kv_layout_keys");
+    {
+        MainWindow window;
+        runtimeHost.pump = &pump;
+        runtimeHost.timer = &timer;
+        ASSERT_TRUE(Focus(window.printmemo));
+        const std::string expected = "\xEF\xF3\xF4\xE4\xCF";  // ď ó ô ä Ď
+        for (int letter = 0; letter < 5; ++letter) {
+            pendingKey.clear();
+            if (letter < 4) {
+                ASSERT_TRUE(Type({keys->keys[2 * letter], keys->keys[2 * letter + 1]}));
+            } else {
+                // The capital with Shift let go after its letter, as a typist does (xdotool
+                // lets go of the modifiers first, and a Shift let go first empties the key's
+                // character).
+                ASSERT_TRUE(Type({keys->keys[2 * letter]}));
+                ASSERT_TRUE(Xdotool({"keydown", "Shift_L", "key", "d", "keyup", "Shift_L"}));
+            }
+            EXPECT_TRUE(PumpUntil([&] { return !pendingKey.empty(); })) << letter;
+            Settle();
+            EXPECT_EQ(Utf8(pendingKey), Utf8(expected.substr(letter, 1))) << letter;
+        }
+    }
+}
+
 // With the braille keyboard on, letters do not type, composed ones included; the space cell
 // still does.
 TEST_F(RealDeadKeys, InputDialogBrailleModeRefusesComposedLetters) {
@@ -146,14 +233,7 @@ TEST_F(RealDeadKeys, InputDialogBrailleModeRefusesComposedLetters) {
 // In the main window a composed letter stops speech and reaches the program as its
 // Windows-1250 character when its key comes up; Alt with a letter delivers no key.
 TEST_F(RealDeadKeys, MainWindowDeliversTheComposedLetter) {
-    const fs::path dir = fs::temp_directory_path() / ("kv_dead_keys_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    settingsFileName = (dir / "interpret.ini").string();
-    for (const char* name : {"sounds.dat", "czech.ebt", "czech.eky", "english.eky", "slovak.eky"})
-        fs::copy_file(fs::path(KV_SOURCE_DIR) / "data" / name, dir / name);
+    const DataFolder folder("kv_dead_keys");
     {
         MainWindow window;
         runtimeHost.pump = &pump;
@@ -177,8 +257,6 @@ TEST_F(RealDeadKeys, MainWindowDeliversTheComposedLetter) {
         Settle();
         EXPECT_EQ(pendingKey, "");
     }
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 }  // namespace
