@@ -253,7 +253,13 @@ TEST_F(BrailleDisplayTest, ShowsWhatTheUserWorksWithAndTakesItsKeys) {
     ExpectShown(Expected("abc", 1));
     EXPECT_EQ(windows.input->caretPosition(), 1);
     EXPECT_EQ(speech.spoken(), std::vector<std::string>{"key b"});
-    windows.input->hide();
+    // The display keyboard's Backspace and Enter are the keyboard's: the answer is given.
+    virtualDisplay.send("KEY_BACKSPACE");
+    ExpectShown(Expected("bc", 0));
+    virtualDisplay.send("KEY_ENTER");
+    EXPECT_TRUE(WaitFor([&] { return !windows.input->isVisible(); }, 5));
+    EXPECT_EQ(windows.input->result(), QDialog::Accepted);
+    EXPECT_EQ(windows.input->editText(), "bc");
 
     // The virtual screen: the line under review with its position; the line keys as Down.
     windows.virtualScreen->setScreenText("prvni radek\r\ndruhy radek\r\n");
