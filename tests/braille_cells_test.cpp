@@ -46,6 +46,7 @@ Translation Translate(const char* table, const QString& text) {
 }
 
 struct LanguageCase {
+    const char* name;
     int languageBase;
     const char* table;
     bool everyLetterHasACell;  // the table itself writes every character of the line
@@ -79,9 +80,12 @@ TEST_P(BrailleCellsTest, EveryCharacterIsTheCellLiblouisGivesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BrailleCellsTest,
-                         ::testing::Values(LanguageCase{1000, "cs-comp8.utb", true},
-                                           LanguageCase{2000, "en-us-comp8-ext.utb", false},
-                                           LanguageCase{3000, "cs-comp8.utb", true}));
+                         ::testing::Values(LanguageCase{"Czech", 1000, "cs-comp8.utb", true},
+                                           LanguageCase{"English", 2000, "en-us-comp8-ext.utb", false},
+                                           LanguageCase{"Slovak", 3000, "cs-comp8.utb", true}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(BrailleCellTableTest, ControlCharactersAreBlankAndAllCellsAreDistinctLetters) {
     const CellTable cells = ComputerBrailleCells(1000);
