@@ -1,6 +1,7 @@
 // Program entry: the application object, the platform services the runtime uses, the
 // windows in their order, the program named on the command line (`interpret FILE.bas`), then
-// the event loop until the main window closes.
+// the event loop until the main window closes. `interpret --console ...` is the terminal
+// mode instead (app/Console.h), with no window.
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "app/Console.h"
 #include "app/ProgramIcon.h"
 #include "gui/BrailleFollower.h"
 #include "gui/MainWindow.h"
@@ -32,6 +34,8 @@
 #include "speech/SpeechOutput.h"
 
 int main(int argc, char** argv) {
+    // The terminal mode needs no display: it never makes the window application.
+    if (WantsConsole(argc, argv)) return RunConsole(argc, argv);
     OrderedKeyApplication application(argc, argv);
     // A key typed while a key handler waits on speech cuts that speech short.
     application.setHeldKeyPressAction([] { RunGuarded(StopSpeech); });

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/Parser.h"
+#include "basic/Numbers.h"
+#include "basic/Printer.h"
 #include "basic/Program.h"
 #include "runtime/Builtins.h"
 #include "runtime/GosubStack.h"
@@ -28,13 +29,17 @@ namespace {
 bool stopRequested = false;
 bool running = false;
 
-// A fault of the running program, named by its text number.
+// A fault of the running program, named by its text number and a detail for its "%1".
 struct RunFault {
     int text;
+    std::string detail = {};
 };
 
 constexpr std::size_t kLongestText = 65535;
 constexpr int kDeepestGosub = 10000;
+// Calls of DEF FN functions inside each other; each may hold a whole expression's depth.
+constexpr int kDeepestFunctionCall = 50;
+
 constexpr double kLargestArray = 4 << 20;  // elements
 // Statements between two looks at the clock, the step budget and the event loop.
 constexpr uint64_t kCheckEvery = 1024;
@@ -105,13 +110,19 @@ public:
                 case St::If:
                     if (number(s.a) == 0) pc = s.target;
                     break;
-                case St::Goto: pc = s.target; break;
-                case St::Gosub:
-                    if (gosubDepths_.size() >= kDeepestGosub) throw RunFault{kTextGosubTooDeep};
-                    StackPush(pc, gosubStack_);
-                    gosubDepths_.push_back(loops_.size());
-                    pc = s.target;
+                case St::Goto: pc = jump(s.target, s.slot); break;
+                case St::Gosub: pc = gosub(pc, jump(s.target, s.slot)); break;
+                case St::On: {
+                    const double n = std::trunc(number(s.a));
+                    // An index outside the list goes on with the next statement.
+                    if (!(n >= 1 && n <= s.c)) break;
+                    const auto k = static_cast<std::size_t>(s.b) + static_cast<std::size_t>(n) - 1;
+                    const int32_t to = jump(p_.jumps[k], p_.jumpLines[k]);
+                    pc = s.d == 1 ? gosub(pc, to) : to;
                     break;
+                }
+                case St::Read: read(s); break;
+                case St::Restore: nextData_ = static_cast<std::size_t>(s.a); break;
                 case St::Return: {
                     if (gosubStack_ == nullptr) throw RunFault{kTextReturnWithoutGosub};
                     int32_t back = 0;
@@ -272,6 +283,21 @@ private:
                 if (v < 0) throw RunFault{kTextInvalidArgument};
                 return std::sqrt(v);
             }
+            case Op::Sin: return std::sin(number(x.a));
+            case Op::Cos: return std::cos(number(x.a));
+            case Op::Tan: return std::tan(number(x.a));
+            case Op::Atn: return std::atan(number(x.a));
+            case Op::Log: {
+                const double v = number(x.a);
+                if (!(v > 0)) throw RunFault{kTextInvalidArgument};
+                return std::log(v);
+            }
+            case Op::Exp: return std::exp(number(x.a));
+            case Op::FnNumber: {
+                double result = 0;
+                call(x, [&](int32_t body) { result = number(body); });
+                return result;
+            }
             default: throw RunFault{kTextTypeMismatch};
         }
     }
@@ -328,7 +354,12 @@ private:
                 const double room = static_cast<double>(t.size() - from);
                 return t.substr(from, static_cast<std::size_t>(count < room ? count : room));
             }
-            case Op::Str: return FormatNumber(number(x.a));
+            case Op::Str: return NumberText(number(x.a));
+            case Op::FnText: {
+                std::string result;
+                call(x, [&](int32_t body) { result = text(body); });
+                return result;
+            }
             case Op::Chr: {
                 const double code = std::trunc(number(x.a));
                 if (!(code >= 0 && code <= 255)) throw RunFault{kTextInvalidArgument};
@@ -384,43 +415,150 @@ private:
     }
 
     // ---- statements ----
-    void print(const Stmt& s) {
-        for (int32_t k = 0; k < s.b; ++k) {
-            const PrintItem& item = p_.printItems[static_cast<std::size_t>(s.a + k)];
-            if (item.expr < 0) {
-                PrintText(std::string(), item.mode);
-            } else if (node(item.expr).isText) {
-                std::string scratch;
-                PrintText(textRef(item.expr, scratch), item.mode);
-            } else {
-                PrintNumber(item.mode, number(item.expr));
-            }
-            if (stopRequested) return;
+    int32_t jump(int32_t to, int64_t line) {
+        if (to == kNoSuchLine) throw RunFault{kTextNoSuchLine, std::to_string(line)};
+        return to;
+    }
+
+    int32_t gosub(int32_t back, int32_t to) {
+        if (gosubDepths_.size() >= kDeepestGosub) throw RunFault{kTextGosubTooDeep};
+        StackPush(back, gosubStack_);
+        gosubDepths_.push_back(loops_.size());
+        return to;
+    }
+
+    // A DEF FN function: its parameters hold the arguments while `evaluate` runs its body,
+    // then get their own values back.
+    template <typename Evaluate>
+    void call(const Expr& x, Evaluate evaluate) {
+        const UserFunction& f = p_.functions[static_cast<std::size_t>(x.slot)];
+        if (f.body < 0) throw RunFault{kTextUndefinedFunction, f.name};
+        if (static_cast<std::size_t>(x.b) != f.params.size()) throw RunFault{kTextInvalidArgument};
+        if (calls_ >= kDeepestFunctionCall) throw RunFault{kTextTooDeeplyNested};
+        std::vector<double> numbers;
+        std::vector<std::string> texts;
+        for (int32_t k = 0; k < x.b; ++k) {
+            const int32_t argument = p_.indexes[static_cast<std::size_t>(x.a + k)];
+            if (node(argument).isText != f.paramIsText[static_cast<std::size_t>(k)]) throw RunFault{kTextTypeMismatch};
+            if (f.paramIsText[static_cast<std::size_t>(k)])
+                texts.push_back(text(argument));
+            else
+                numbers.push_back(number(argument));
+        }
+        std::size_t n = 0, t = 0;
+        for (std::size_t k = 0; k < f.params.size(); ++k) {
+            const auto slot = static_cast<std::size_t>(f.params[k]);
+            if (f.paramIsText[k])
+                std::swap(texts_[slot], texts[t++]);
+            else
+                std::swap(numbers_[slot], numbers[n++]);
+        }
+        ++calls_;
+        evaluate(f.body);
+        --calls_;
+        n = 0, t = 0;
+        for (std::size_t k = 0; k < f.params.size(); ++k) {
+            const auto slot = static_cast<std::size_t>(f.params[k]);
+            if (f.paramIsText[k])
+                std::swap(texts_[slot], texts[t++]);
+            else
+                std::swap(numbers_[slot], numbers[n++]);
         }
     }
 
+    void print(const Stmt& s) {
+        for (int32_t k = 0; k < s.b; ++k) {
+            const PrintItem& item = p_.printItems[static_cast<std::size_t>(s.a + k)];
+            // The item is written with the line's end when one follows it, in one write.
+            const uint8_t mode = item.mode == 0 ? 0 : 1;
+            if (item.expr < 0) {
+                if (mode == 0) EndLine();
+            } else if (item.kind == PrintItem::Tab) {
+                Tab(number(item.expr));
+                if (mode == 0) EndLine();
+            } else if (item.kind == PrintItem::Spc) {
+                Spc(number(item.expr));
+                if (mode == 0) EndLine();
+            } else if (node(item.expr).isText) {
+                std::string scratch;
+                PrintTextItem(textRef(item.expr, scratch), mode);
+            } else {
+                PrintNumberItem(number(item.expr), mode);
+            }
+            if (stopRequested) return;
+            if (item.mode == 2) NextZone();
+        }
+    }
+
+    // INPUT: the prompt and "? ", one typed line for all the variables (more lines while
+    // items are missing, after "?? "), and the whole statement again after "Redo from start"
+    // when a number variable gets something else. The answer stands on the screen after the
+    // prompt, and the cursor goes to the next line. With a comma after the prompt nothing
+    // but the prompt is written, as the game's own INPUT does.
     void input(const Stmt& s) {
-        if (s.a >= 0) PrintText(p_.texts[static_cast<std::size_t>(node(s.a).slot)], static_cast<uint8_t>(s.b));
-        for (int32_t k = 0; k < s.d; ++k) {
-            const Target& t = p_.targets[static_cast<std::size_t>(s.c + k)];
-            // The first item starts a fresh line; the next ones take the rest of it first.
-            const uint8_t mode = k == 0 ? 0 : 1;
-            if (t.isText) {
-                std::string& variable = textAt(t);
-                InputItem(variable, mode);
+        const bool plain = s.b == 2;
+        for (;;) {
+            if (s.a >= 0) {
+                const std::string& prompt = p_.texts[static_cast<std::size_t>(node(s.a).slot)];
+                PrintTextItem(prompt, 1);
+            }
+            if (!plain) PrintSpoken("? ", std::string(), 1);
+            std::vector<std::string> items;
+            if (!readItems(items, static_cast<std::size_t>(s.d), plain)) return;
+            if (stopRequested) return;
+            bool numbersOk = true;
+            for (int32_t k = 0; k < s.d && k < static_cast<int32_t>(items.size()); ++k) {
+                const Target& t = p_.targets[static_cast<std::size_t>(s.c + k)];
+                const std::string& item = items[static_cast<std::size_t>(k)];
+                if (!t.isText && !item.empty() && !IsValNumber(item)) numbersOk = false;
+            }
+            if (!numbersOk) {
+                PrintText(Text(kTextRedoFromStart), 0);
                 continue;
             }
-            // No item the runtime gives begins with a control character: this one marks
-            // "nothing typed", which leaves the variable as it was.
-            const std::string untouched = "\x01";
-            std::string item = untouched;
-            InputItem(item, mode);
-            while (item != untouched && (item.empty() || !IsValNumber(item))) {
-                PrintText(Text(kTextTypeNumber), 0);
-                item = untouched;
-                InputItem(item, 0);
+            for (int32_t k = 0; k < s.d && k < static_cast<int32_t>(items.size()); ++k) {
+                const Target& t = p_.targets[static_cast<std::size_t>(s.c + k)];
+                const std::string& item = items[static_cast<std::size_t>(k)];
+                if (item.empty()) continue;  // nothing typed: the variable keeps its value
+                if (t.isText)
+                    textAt(t) = item;
+                else
+                    numberAt(t) = ValText(item);
             }
-            if (item != untouched) numberAt(t) = ValText(item);
+            return;
+        }
+    }
+
+    // Lines typed until `count` items are there; false when the dialog was closed or the
+    // first line is empty (the variables keep their values).
+    static bool readItems(std::vector<std::string>& items, std::size_t count, bool plain) {
+        for (;;) {
+            std::string line;
+            if (!InputLine(line)) {
+                if (!plain) EndLine();
+                return false;
+            }
+            if (!plain) PrintSpoken(line, std::string(), 0);
+            if (line.empty()) return !items.empty();
+            SplitInputItems(line, items);
+            if (items.size() >= count) return true;
+            PrintSpoken("?? ", Text(kTextEnterData), 1);
+        }
+    }
+
+    void read(const Stmt& s) {
+        for (int32_t k = 0; k < s.d; ++k) {
+            if (nextData_ >= p_.data.size()) throw RunFault{kTextOutOfData};
+            const DataItem& item = p_.data[nextData_++];
+            const Target& t = p_.targets[static_cast<std::size_t>(s.c + k)];
+            if (t.isText) {
+                textAt(t) = item.text;
+            } else if (item.text.empty()) {
+                numberAt(t) = 0;
+            } else {
+                if (item.quoted || !IsValNumber(item.text)) throw RunFault{kTextDataNotNumber, item.text};
+                numberAt(t) = ValText(item.text);
+            }
         }
     }
 
@@ -440,8 +578,10 @@ private:
         const double limit = number(s.b);
         const double step = s.c < 0 ? 1 : number(s.c);
         numbers_[static_cast<std::size_t>(s.slot)] = start;
-        // A FOR of a variable whose loop is open starts that loop again.
-        for (std::size_t k = loops_.size(); k-- > 0;)
+        // A FOR of a variable whose loop is open in the same subroutine starts that loop
+        // again; the loops open where the subroutine was called are not its own.
+        const std::size_t own = gosubDepths_.empty() ? 0 : gosubDepths_.back();
+        for (std::size_t k = loops_.size(); k-- > own;)
             if (loops_[k].slot == s.slot) {
                 loops_.resize(k);
                 break;
@@ -499,6 +639,8 @@ private:
     std::vector<ForLoop> loops_;
     IntStack gosubStack_ = nullptr;
     std::vector<std::size_t> gosubDepths_;  // the open loops at each GOSUB
+    std::size_t nextData_ = 0;              // the DATA item READ takes next
+    int calls_ = 0;                         // DEF FN calls under way
     int32_t current_ = 0;
     uint64_t steps_ = 0;
     uint64_t countdown_ = 0;
@@ -523,7 +665,10 @@ void Run(const Program& program, const RunOptions& options) {
     try {
         machine.run();
     } catch (const RunFault& fault) {
-        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
+        if (fault.text == kTextStepLimit)
+            throw StepLimitReached(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
+        throw KvError(
+            TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), TextWith(fault.text, fault.detail)));
     } catch (const KvError& error) {
         throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), error.what()));
     }

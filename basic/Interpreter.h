@@ -5,9 +5,17 @@
 
 #include <cstdint>
 
+#include "runtime/KvError.h"
+
 namespace basic {
 
 struct Program;
+
+// The run used up RunOptions::maxSteps.
+class StepLimitReached : public KvError {
+public:
+    using KvError::KvError;
+};
 
 struct RunOptions {
     // Ends the run with an error after this many statements; 0: no limit (fuzzing sets one).

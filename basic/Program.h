@@ -47,6 +47,16 @@ enum class Op : uint8_t {
     Abs,
     Sgn,
     Sqr,  // a
+    Sin,
+    Cos,
+    Tan,
+    Atn,
+    Log,
+    Exp,  // a
+    // a user function of DEF FN: slot = its index in `functions`, a = first argument in
+    // `indexes`, b = count; a text one when the name ends in "$"
+    FnNumber,
+    FnText,
     // texts
     Text,         // slot = index into `texts`
     TextVar,      // slot
@@ -86,8 +96,8 @@ enum class St : uint8_t {
     Let,     // a = target, b = expression
     Append,  // text variable slot += expression b (A$ = A$ + x)
     If,      // a = condition; target = where to go when it is false
-    Goto,    // target
-    Gosub,   // target; returns to the next statement
+    Goto,    // target (or kNoSuchLine: slot = the missing line)
+    Gosub,   // target, as GOTO; returns to the next statement
     Return,
     For,   // slot = number variable, a = start, b = limit, c = step or -1; target = after its NEXT or -1
     Next,  // a = first variable in `indexes` (slots), b = count (0: the innermost loop)
@@ -98,6 +108,9 @@ enum class St : uint8_t {
     Beep,
     Click,  // a
     Randomize,
+    On,       // a = index expression, b = first line in `jumps`, c = count, d = 1 for GOSUB
+    Read,     // c = first target in `targets`, d = count
+    Restore,  // a = the first DATA item to read next
 };
 
 struct Stmt {
@@ -109,8 +122,29 @@ struct Stmt {
 };
 
 struct PrintItem {
+    enum Kind : uint8_t { Value, Tab, Spc };
     int32_t expr;  // -1: nothing before the separator
-    uint8_t mode;  // 0 new line, 1 stay, 2 next tab stop
+    uint8_t mode;  // 0 new line, 1 stay, 2 next zone
+    Kind kind = Value;
+};
+
+// A jump's target: a statement index, or kNoSuchLine when the line it names does not exist,
+// which is an error only when the jump is taken.
+constexpr int32_t kNoSuchLine = -2;
+
+// One item of the DATA statements, in the program's order.
+struct DataItem {
+    std::string text;  // without its quotes
+    bool quoted;
+    int64_t line;
+};
+
+// DEF FNx(params) = expression.
+struct UserFunction {
+    std::string name;             // "FNA", "FNB$"
+    int32_t body = -1;            // expression; -1 until its DEF is met
+    std::vector<int32_t> params;  // number or text variable slots (by the name's "$")
+    std::vector<bool> paramIsText;
 };
 
 struct DimItem {
@@ -127,6 +161,10 @@ struct Program {
     std::vector<Target> targets;
     std::vector<PrintItem> printItems;
     std::vector<DimItem> dims;
+    std::vector<int32_t> jumps;      // ON's targets (statement indexes or kNoSuchLine)
+    std::vector<int64_t> jumpLines;  // the line each ON target names, for its message
+    std::vector<DataItem> data;
+    std::vector<UserFunction> functions;
     // Variable names by slot, upper case (for messages and tests).
     std::vector<std::string> numberNames, textNames, numberArrayNames, textArrayNames;
 };

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "runtime/Host.h"
 #include "runtime/KvError.h"
 #include "runtime/Screen.h"

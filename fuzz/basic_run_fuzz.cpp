@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "fuzz/SilentHost.h"
 #include "runtime/Host.h"
 #include "runtime/Input.h"

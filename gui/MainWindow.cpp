@@ -20,7 +20,7 @@
 #include <fstream>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "gui/AboutBox.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/ProgramListDialog.h"

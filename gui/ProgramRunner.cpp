@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "program/DanceGame.h"
 #include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"

@@ -89,3 +89,12 @@ void InputItem(std::string& variable, uint8_t mode) {
         pendingInput.clear();
     }
 }
+
+bool InputLine(std::string& line) {
+    InputDialogPort& dialog = *runtimeHost.inputDialog;
+    dialog.setEditText(std::string());
+    dialog.activateEdit();
+    if (dialog.showModal() != kModalOk) return false;
+    line = Trim(dialog.editText());
+    return true;
+}

@@ -11,3 +11,6 @@ extern std::string keyChar;       // the character of the key going down in the 
 
 void InKey(std::string& variable);
 void InputItem(std::string& variable, uint8_t mode);
+// One line typed into the input dialog, without blanks and control characters around it;
+// false when the dialog was closed without OK.
+bool InputLine(std::string& line);

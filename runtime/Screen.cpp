@@ -192,3 +192,9 @@ void PrintNumber(uint8_t mode, double value) {
     ScreenWrite(text);
     if (!text.empty()) Say(text);
 }
+
+void PrintSpoken(const std::string& shown, const std::string& spoken, uint8_t mode) {
+    printMode = mode;
+    ScreenWrite(shown);
+    if (!spoken.empty()) Say(spoken);
+}

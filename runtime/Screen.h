@@ -32,3 +32,6 @@ void ScreenWrite(std::string text);
 void PrintText(const std::string& text, uint8_t mode);
 std::string FormatNumber(double value);
 void PrintNumber(uint8_t mode, double value);
+// Writes `shown` as PrintText does with the mode, then speaks `spoken` (nothing when it is
+// empty), with no pauses for leading marks.
+void PrintSpoken(const std::string& shown, const std::string& spoken, uint8_t mode);

@@ -99,6 +99,12 @@ constexpr TextEntry kTextEntries[] = {
     {1080, "Dosažen limit kroků"},
     {1081, "příliš hluboké vnoření"},
     {1090, "Braillský řá&dek"},
+    {1082, "za %1 nic není"},
+    {1083, "Zadejte znovu od začátku"},
+    {1084, "Došla data příkazu DATA"},
+    {1085, "Funkce %1 není definována"},
+    {1086, "vstup skončil"},
+    {1087, "položka DATA %1 není číslo"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -183,6 +189,12 @@ constexpr TextEntry kTextEntries[] = {
     {2080, "Step limit reached"},
     {2081, "nested too deeply"},
     {2090, "Braille &display"},
+    {2082, "nothing after %1"},
+    {2083, "Redo from start"},
+    {2084, "Out of DATA"},
+    {2085, "Function %1 is not defined"},
+    {2086, "input ended"},
+    {2087, "DATA item %1 is not a number"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -267,6 +279,12 @@ constexpr TextEntry kTextEntries[] = {
     {3080, "Dosiahnutý limit krokov"},
     {3081, "príliš hlboké vnorenie"},
     {3090, "Braillovský &riadok"},
+    {3082, "za %1 nič nie je"},
+    {3083, "Zadajte znova od začiatku"},
+    {3084, "Došli údaje príkazu DATA"},
+    {3085, "Funkcia %1 nie je definovaná"},
+    {3086, "vstup skončil"},
+    {3087, "položka DATA %1 nie je číslo"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Keywords.h"
+#include "basic/Loader.h"
 #include "runtime/Builtins.h"
 #include "runtime/Input.h"
 #include "runtime/Screen.h"
@@ -106,14 +107,23 @@ TEST_F(ExampleTest, GuessAsksAgainForNumbersAndSaysTooLowTooHighAndRight) {
           Answer::Typed("n")});
 
     const Lines expected =
-        Lines{Say(kGuessIntro),  Say(kGuessPrompt),
-              Input("abc"),      Say("Type a number, please."),
-              Input("0"),        Say("From 1 to 100, please."),
-              Say(kGuessPrompt), Input(low),
-              Say("Too low."),   Sound(150, 200, 1),
-              Say(kGuessPrompt), Input(high),
-              Say("Too high."),  Sound(400, 200, 1),
-              Say(kGuessPrompt), Input(std::to_string(secret))} +
+        Lines{Say(kGuessIntro),
+              Say(kGuessPrompt),
+              Input("abc"),
+              Say("Redo from start"),
+              Say(kGuessPrompt),
+              Input("0"),
+              Say("From 1 to 100, please."),
+              Say(kGuessPrompt),
+              Input(low),
+              Say("Too low."),
+              Sound(150, 200, 1),
+              Say(kGuessPrompt),
+              Input(high),
+              Say("Too high."),
+              Sound(400, 200, 1),
+              Say(kGuessPrompt),
+              Input(std::to_string(secret))} +
         RightTune() +
         Lines{Say("Right! My number was " + std::to_string(secret) + "."), Say("You needed 3 guesses."),
               Say(kPlayAgain), Input("y"),
@@ -228,7 +238,7 @@ TEST_P(TimesTest, ScoresRightAnswersAndTellsTheWrongOnes) {
         const Question& q = questions[static_cast<std::size_t>(i)];
         const std::string a = std::to_string(q.a), b = std::to_string(q.b), product = std::to_string(q.a * q.b);
         expected.push_back(Say("Question " + std::to_string(i + 1) + ": what is " + a + " times " + b + "?"));
-        if (i == 0) expected = expected + Lines{Input("seven"), Say("Type a number, please.")};
+        if (i == 0) expected = expected + Lines{Input("seven"), Say("Redo from start")};
         if (run.right[static_cast<std::size_t>(i)]) {
             ++points;
             expected = expected + Lines{Input(product), Say("Right!"), Sound(262, 150, 5), Sound(330, 150, 5)};
@@ -270,8 +280,8 @@ TEST_F(ExampleTest, DiceRollsTicksEveryPipAndCountsTheRounds) {
         const int mine = draws.next(6, 1), computer = draws.next(6, 1);
         keys.push_back(key);
         expected = expected + Lines{Key(key)} + Repeat("click 6", mine) +
-                   Lines{Say("You rolled "), Say(std::to_string(mine))} + Repeat("click 6", computer) +
-                   Lines{Say("I rolled "), Say(std::to_string(computer))};
+                   Lines{Say("You rolled"), Say(std::to_string(mine))} + Repeat("click 6", computer) +
+                   Lines{Say("I rolled"), Say(std::to_string(computer))};
         if (mine > computer) {
             ++won;
             sawWin = true;
@@ -291,11 +301,11 @@ TEST_F(ExampleTest, DiceRollsTicksEveryPipAndCountsTheRounds) {
                                  : won < lost ? "I am the champion this time."
                                               : "Nobody is the champion: we are even.";
     expected = expected + Lines{Key(kEscape),
-                                Say("You won "),
+                                Say("You won"),
                                 Say(std::to_string(won)),
-                                Say(" rounds and I won "),
+                                Say("rounds and I won"),
                                 Say(std::to_string(lost)),
-                                Say(" rounds."),
+                                Say("rounds."),
                                 Say(champion)};
 
     Play("dice.bas", keys, {});
@@ -345,6 +355,29 @@ TEST(LanguageGuide, EveryExampleProgramLoads) {
             ADD_FAILURE() << error.what() << "\n" << source;
         }
     }
+}
+
+// The guide's list of words is the interpreter's table: every statement and function with
+// what it does, in the table's order, and every word that stands inside statements.
+TEST(LanguageGuide, ListsEveryWordOfTheTable) {
+    std::ifstream file(std::string(KV_SOURCE_DIR) + "/docs/basic-language.md");
+    std::string line, words;
+    std::vector<std::string> rows;
+    bool inList = false;
+    while (std::getline(file, line)) {
+        if (line.rfind("## 17.", 0) == 0) inList = true;
+        if (!inList) continue;
+        if (line.rfind("| `", 0) == 0) rows.push_back(line);
+        words += line + " ";
+    }
+    std::vector<std::string> expected;
+    for (const basic::Keyword& k : basic::Keywords()) {
+        if (k.role == basic::Role::Word || k.role == basic::Role::Operator)
+            EXPECT_NE(words.find(std::string("`") + k.name + "`"), std::string::npos) << k.name;
+        else
+            expected.push_back(std::string("| `") + k.name + "` | " + k.summary + " |");
+    }
+    EXPECT_EQ(rows, expected);
 }
 
 // What the guide says its examples print, and the messages it lists, are what the
@@ -399,9 +432,25 @@ INSTANTIATE_TEST_SUITE_P(
         GuideExample{"TextFunctions",
                      "10 PRINT LEFT$(\"Butterfly\", 6)\n20 PRINT RIGHT$(\"Butterfly\", 3)\n"
                      "30 PRINT MID$(\"Butterfly\", 4, 3)\n40 PRINT MID$(\"Butterfly\", 7)\n50 PRINT LEN(\"Hello\")\n"
-                     "60 PRINT \"The answer is \" + STR$(42)\n70 PRINT CHR$(65); ASC(\"A\")\n"
+                     "60 PRINT \"The answer is\" + STR$(42)\n70 PRINT CHR$(65); ASC(\"A\")\n"
                      "80 PRINT \"He said \" + CHR$(34) + \"yes\" + CHR$(34)",
                      {"Butter", "fly", "ter", "fly", "5", "The answer is 42", "A", "65", "He said \"yes\""}},
+        GuideExample{"DefFn",
+                     "10 DEF FNA(X) = X * X + 1\n20 DEF FNB$(A$, N) = LEFT$(A$, N) + \"!\"\n"
+                     "30 PRINT FNA(3); FNB$(\"Hello\", 2)",
+                     {"10", "He!"}},
+        GuideExample{"Data",
+                     "10 FOR I = 1 TO 3\n20 READ N$, AGE\n30 PRINT N$; \" is\"; AGE\n40 NEXT I\n50 RESTORE\n"
+                     "60 READ N$ : PRINT \"The first was \"; N$\n70 DATA Eva, 12, \"Smith, Adam\", 13\n80 DATA Tom, 9",
+                     {"Eva", " is", "12", "Smith, Adam", " is", "13", "Tom", " is", "9", "The first was ", "Eva"}},
+        GuideExample{"Functions",
+                     "10 PRINT SIN(0); COS(0); ATN(1) * 4\n20 PRINT LOG(EXP(2)); INT(LOG(1000) / LOG(10) + .5)",
+                     {"0", "1", "3.141593", "2", "3"}},
+        GuideExample{"OnGoto",
+                     "10 INPUT \"1, 2 or 3\"; N\n20 ON N GOTO 100, 200, 300\n30 PRINT \"Not 1, 2 or 3\" : END\n"
+                     "100 PRINT \"One\" : END\n200 PRINT \"Two\" : END\n300 PRINT \"Three\"",
+                     {"1, 2 or 3", "Two"},
+                     {"2"}},
         GuideExample{"Val",
                      "10 PRINT VAL(\"12.5\") + 1\n20 PRINT VAL(\"%FF\")\n30 PRINT VAL(\"-%10\")\n"
                      "40 PRINT VAL(\"abc\")\n50 PRINT VAL(\"12 \")",
@@ -417,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"\"Smith, Eva\", 12", "1", "2"}},
         GuideExample{"InputNumbers",
                      "10 A = 5\n20 INPUT A\n30 PRINT A\n40 INPUT A\n50 PRINT A\n60 INPUT A\n70 PRINT A",
-                     {"5", "Type a number, please.", "255", "1"},
+                     {"5", "Redo from start", "255", "1"},
                      {"", "abc", "%FF", "1,5"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -451,9 +500,11 @@ INSTANTIATE_TEST_SUITE_P(
         GuideMessage{"ExpressionExpected", "10 PRINT 1 +", "Syntax error in line 10: expression expected"},
         GuideMessage{"VariableExpected", "10 INPUT 5", "Syntax error in line 10: variable expected"},
         GuideMessage{"LineNumberExpected", "10 GOTO", "Syntax error in line 10: line number expected"},
-        GuideMessage{"LineWithoutNumber", "10 PRINT 1\n\nPRINT 2", "Syntax error in line 3: line number expected"},
+        GuideMessage{"LineNumberTooLarge", "10 PRINT 1\n\n3000000000 PRINT 2",
+                     "Syntax error in line 3: line number expected"},
+        GuideMessage{"NothingAfterThen", "10 PRINT \"a\"\n20 IF X = 1 THEN\n30 PRINT \"b\"",
+                     "Syntax error in line 20: nothing after THEN"},
         GuideMessage{"LineOrder", "20 PRINT 1\n10 PRINT 2", "Syntax error in line 10: line numbers must increase"},
-        GuideMessage{"NoSuchLine", "10 GOTO 500", "Syntax error in line 10: line 500 does not exist"},
         GuideMessage{"UnknownStatement", "10 PRIN \"x\"", "Syntax error in line 10: unknown statement PRIN"},
         GuideMessage{"UnclosedText", "10 PRINT \"abc", "Syntax error in line 10: text without closing quote"},
         GuideMessage{"Unexpected", "10 A = (1))", "Syntax error in line 10: unexpected )"}),
@@ -467,6 +518,7 @@ TEST_P(GuideRunMessageTest, EndsTheRunWithTheGuidesMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Guide, GuideRunMessageTest,
     ::testing::Values(
+        GuideMessage{"NoSuchLine", "10 GOTO 500", "line 500 does not exist in line 10"},
         GuideMessage{"DivisionByZero", "10 A = 0\n120 PRINT 1 / A", "Division by zero in line 120"},
         GuideMessage{"ModZero", "10 PRINT 5 MOD 0", "Division by zero in line 10"},
         GuideMessage{"ReturnWithoutGosub", "10 RETURN", "RETURN without GOSUB in line 10"},

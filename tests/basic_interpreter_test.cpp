@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "runtime/GosubStack.h"
 #include "runtime/Input.h"
 #include "runtime/Screen.h"
@@ -73,41 +73,43 @@ TEST_F(BasicTest, ProgramsPrintWhatTheyCompute) {
     };
     const Case cases[] = {
         // PRINT's separators are the runtime's three modes; each item stands where it ends.
-        {"10 PRINT \"a\"; \"b\", \"c\"\n20 PRINT 1: PRINT\n30 PRINT ,\"t\"", {"ab      c", "1", "", "t"}},
+        {"10 PRINT \"a\"; \"b\", \"c\"\n20 PRINT 1: PRINT\n30 PRINT ,\"t\"",
+         {"ab            c", " 1", "", "              t"}},
         // Precedence: ^ over unary minus over * / MOD over + - over comparisons over NOT, AND, OR.
-        {"10 PRINT 2 + 3 * 4; \" \"; -2 ^ 2; \" \"; 2 ^ 3 ^ 2; \" \"; 7 MOD 3; \" \"; -7 MOD 3", {"14 -4 64 1 -1"}},
-        {"10 PRINT 1 < 2; 2 < 1; NOT 0; 5 AND 3; 5 OR 3; 1 + 2 = 3 AND 4 > 3", {"-10-117-1"}},
-        {"10 A = 7: B = A / 2: PRINT B; INT(-B); ABS(-3); SGN(-2); SQR(16)", {"3.5-43-14"}},
+        {"10 PRINT 2 + 3 * 4; \" \"; -2 ^ 2; \" \"; 2 ^ 3 ^ 2; \" \"; 7 MOD 3; \" \"; -7 MOD 3",
+         {" 14  -4   64   1  -1"}},
+        {"10 PRINT 1 < 2; 2 < 1; NOT 0; 5 AND 3; 5 OR 3; 1 + 2 = 3 AND 4 > 3", {"-1  0 -1  1  7 -1"}},
+        {"10 A = 7: B = A / 2: PRINT B; INT(-B); ABS(-3); SGN(-2); SQR(16)", {" 3.5 -4  3 -1  4"}},
         // Texts: functions, joining, and byte comparison of the Windows-1250 letters (č is 0xE8).
         {"10 A$ = \"ahoj svet\"\n20 PRINT LEFT$(A$, 4); \"|\"; MID$(A$, 6); \"|\"; MID$(A$, 2, 3); \"|\"; "
          "RIGHT$(A$, 3); \"|\"; LEN(A$); \"|\"; MID$(A$, 20); \"|\"",
-         {"ahoj|svet|hoj|vet|9||"}},
+         {"ahoj|svet|hoj|vet| 9 ||"}},
         {"10 PRINT CHR$(65) + STR$(1.5) + CHR$(ASC(\"č\")); \"č\" > \"z\"; VAL(\"12.5\") + VAL(\"%FF\"); VAL(\"x\")",
-         {"A1.5č-1267.50"}},
+         {"A 1.5č-1  267.5  0"}},
         {"10 N$ = \"ab\": N$ = N$ + N$ + \"c\": PRINT N$", {"ababc"}},
         // Jumps, subroutines and both forms of IF.
-        {"10 GOSUB 100: GOSUB 100: GOTO 30\n20 PRINT \"never\"\n30 END\n100 N = N + 1: PRINT N: RETURN", {"1", "2"}},
+        {"10 GOSUB 100: GOSUB 100: GOTO 30\n20 PRINT \"never\"\n30 END\n100 N = N + 1: PRINT N: RETURN", {" 1", " 2"}},
         {"10 FOR I = 1 TO 4\n20 IF I = 2 THEN PRINT \"two\"; ELSE IF I = 3 THEN 40 ELSE PRINT I;\n30 NEXT I: END\n"
          "40 PRINT \"three\";: GOTO 30",
-         {"1twothree4"}},
+         {" 1 twothree 4"}},
         {"10 IF 0 THEN PRINT \"a\": PRINT \"b\"\n20 PRINT \"c\"", {"c"}},
         // Loops: STEP, a loop that never runs, nesting closed by one NEXT, and a restart.
-        {"10 FOR I = 10 TO 1 STEP -3: PRINT I;: NEXT\n20 PRINT", {"10741"}},
-        {"10 FOR I = 5 TO 1: PRINT \"x\";: NEXT I: PRINT I", {"5"}},
-        {"10 FOR I = 1 TO 2: FOR J = 1 TO 2: PRINT I * 10 + J;: NEXT J, I: PRINT", {"11122122"}},
+        {"10 FOR I = 10 TO 1 STEP -3: PRINT I;: NEXT\n20 PRINT", {" 10  7  4  1"}},
+        {"10 FOR I = 5 TO 1: PRINT \"x\";: NEXT I: PRINT I", {" 5"}},
+        {"10 FOR I = 1 TO 2: FOR J = 1 TO 2: PRINT I * 10 + J;: NEXT J, I: PRINT", {" 11  12  21  22"}},
         // RETURN from inside a loop ends that loop: the NEXT after the GOSUB is I's again.
         {"10 FOR I = 1 TO 3: GOSUB 50: PRINT I;: NEXT: PRINT: END\n50 FOR J = 1 TO 9: IF J = 2 THEN RETURN\n"
          "60 NEXT J",
-         {"123"}},
+         {" 1  2  3"}},
         // Arrays: DIM, the automatic 0..10, two dimensions; a text array starts empty.
         {"10 DIM A(3), B$(2, 2)\n20 A(3) = 4: B$(2, 1) = \"x\": C(10) = 5\n30 PRINT A(3); B$(2, 1); C(10); "
          "B$(0, 0); \"|\"",
-         {"4x5|"}},
+         {" 4 x 5 |"}},
         // Indexes are truncated toward zero; MOD of fractions keeps them.
         {"10 DIM A(3), M(1, 1): A(3.9) = 2: A(-0.5) = 1: M(1.5, -0.5) = 3\n20 PRINT A(3); A(0); M(1, 0); 5.5 MOD 2",
-         {"2131.5"}},
+         {" 2  1  3  1.5"}},
         // Names and keywords in any case; a number and a text of the same name are apart.
-        {"10 let Count = 2: count$ = \"n\": Print COUNT; COUNT$", {"2n"}},
+        {"10 let Count = 2: count$ = \"n\": Print COUNT; COUNT$", {" 2 n"}},
     };
     for (const Case& c : cases) {
         host.screen.clear();
@@ -132,17 +134,15 @@ TEST_F(BasicTest, ProgramsThatDoNotLoadNameTheLineAndTheFault) {
     };
     const Case cases[] = {
         {"10 PRINT 1\n120 IF A = 1 PRINT 2", "Syntax error in line 120: THEN expected"},
-        {"10 GOTO 500", "Syntax error in line 10: line 500 does not exist"},
         {"20 PRINT\n10 PRINT", "Syntax error in line 10: line numbers must increase"},
         {"10 PRINT \"open", "Syntax error in line 10: text without closing quote"},
         {"10 PRONT 5", "Syntax error in line 10: unknown statement PRONT"},
         {"10 FOR I = 1 5", "Syntax error in line 10: TO expected"},
         {"10 PRINT (1 + 2", "Syntax error in line 10: ) expected"},
         {"10 X = ", "Syntax error in line 10: expression expected"},
-        {"10 PRINT 1 2", "Syntax error in line 10: ; expected"},
         {"10 A = 1 # 2", "Syntax error in line 10: unexpected #"},
         {"10 NEXT 5", "Syntax error in line 10: unexpected 5"},
-        {"10 PRINT\nPRINT 2", "Syntax error in line 2: line number expected"},
+        {"10 PRINT\n123456789012 PRINT 2", "Syntax error in line 2: line number expected"},
         {"10 FOR = 1 TO 2", "Syntax error in line 10: variable expected"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(c.program), c.message) << c.program;
@@ -189,6 +189,8 @@ TEST_F(BasicTest, RuntimeErrorsEndTheRunAndNameTheLine) {
         {"10 GOSUB 10", "Too many nested GOSUBs in line 10"},
         {"10 PRINT VAL(\"%zz\")", "'$zz' is not a valid integer value in line 10"},
         {"10 CLICK 3", "Wave 'click3' not found in line 10"},
+        // A jump to a line that does not exist fails only when it is taken.
+        {"10 IF 0 THEN 500\n20 GOTO 500", "line 500 does not exist in line 20"},
     };
     for (const Case& c : cases) EXPECT_EQ(runError(c.program), c.message) << c.program;
 }
@@ -196,13 +198,13 @@ TEST_F(BasicTest, RuntimeErrorsEndTheRunAndNameTheLine) {
 TEST_F(BasicTest, InputTakesItemsAndAsksAgainForANumber) {
     host.inputDialog.answers = {{"jano, 12"}, {"dvanast"}, {"3"}, {""}};
     run("10 INPUT \"Name\"; N$, A\n20 PRINT: INPUT B: INPUT C\n30 PRINT N$; A; B; C");
-    // A takes the rest of the first line; "dvanast" is not a number: the request, then a
-    // fresh line; the empty line keeps C at 0.
-    EXPECT_EQ(screen(), (Lines{"Name", "Type a number, please.", "jano1230"}));
+    // A takes the rest of the first line; "dvanast" is not a number: "Redo from start", then
+    // the question again; the empty line keeps C at 0. Each answer stands after its "? ".
+    EXPECT_EQ(screen(), (Lines{"Name? jano, 12", "", "? dvanast", "Redo from start", "? 3", "?", "jano 12  3  0"}));
     EXPECT_EQ(host.inputDialog.shown, 4);
     host.inputDialog.answers = {{"7"}};
     run("10 C = 5: INPUT C: PRINT C");
-    EXPECT_EQ(screen().back(), "7");
+    EXPECT_EQ(screen().back(), " 7");
 }
 
 TEST_F(BasicTest, SoundsAndKeysGoThroughTheRuntime) {

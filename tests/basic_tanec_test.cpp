@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "program/DanceGame.h"
 #include "runtime/Host.h"
 #include "runtime/Input.h"

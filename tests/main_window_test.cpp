@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "basic/Interpreter.h"
-#include "basic/Parser.h"
+#include "basic/Loader.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/ProgramListDialog.h"

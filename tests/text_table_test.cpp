@@ -6,7 +6,7 @@
 
 namespace {
 constexpr int kBases[] = {1000, 2000, 3000};
-constexpr int kTextCount = 82;
+constexpr int kTextCount = 88;
 }  // namespace
 
 TEST(TextTable, EveryTextExistsInAllThreeLanguages) {
@@ -52,7 +52,7 @@ TEST(TextTable, TextsAreWindows1250Bytes) {
 }
 
 TEST(TextTable, MissingEntriesAreEmpty) {
-    EXPECT_EQ(TextTable::GetText(1000, 82), "");
+    EXPECT_EQ(TextTable::GetText(1000, 88), "");
     EXPECT_EQ(TextTable::GetText(4000, 0), "");
     EXPECT_EQ(TextTable::GetText(0, 0), "");
     EXPECT_EQ(TextTable::GetText(1000, -1), "");

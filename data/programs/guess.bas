@@ -16,8 +16,8 @@
 160 FOR N = 200 TO 400 STEP 50
 170 SOUND N, 100, 1
 180 NEXT N
-190 PRINT "Right! My number was " + STR$(S) + "."
-200 IF T = 1 THEN PRINT "You got it at the first guess!" ELSE PRINT "You needed " + STR$(T) + " guesses."
+190 PRINT "Right! My number was" + STR$(S) + "."
+200 IF T = 1 THEN PRINT "You got it at the first guess!" ELSE PRINT "You needed" + STR$(T) + " guesses."
 210 INPUT "Play again? Type y for yes or n for no"; A$
 220 IF A$ = "y" OR A$ = "Y" THEN 60
 230 PRINT "Thank you for playing. Goodbye!"

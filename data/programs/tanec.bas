@@ -16,6 +16,10 @@
 160 REM   A$  the last key pressed or the last answer typed
 170 REM   B$(), G$()  the boy and the girl of each couple
 180 REM   N$(), M$()  the 21 boys' and the 21 girls' names
+182 REM   R$  the record as a text
+184 REM The game writes its numbers without blanks and puts them at its own
+186 REM columns: MID$(STR$(N), 2) and TAB do that here. INPUT "", A$ asks
+188 REM with no question mark and leaves the answer off the screen.
 190 REM
 200 DIM B$(100), G$(100), N$(21), M$(21)
 210 N$(1) = "adam " : N$(2) = "braňo " : N$(3) = "cyril " : N$(4) = "dušan "
@@ -82,7 +86,7 @@
 1010 I = 0
 1020 GOSUB 2200
 1030 PRINT " "
-1040 INPUT A$
+1040 INPUT "", A$
 1050 IF A$ <> B$(I) + G$(I) THEN 1200
 1060 IF L = 100 THEN PRINT ";vyčerpal si všetky možnosti!" : GOTO 1300
 1070 I = I + 1
@@ -98,7 +102,7 @@
 1250 NEXT I
 1300 REM ---- the end of a game: score, record, time ----
 1310 GOSUB 2350
-1320 PRINT "počet správnych odpovedí,", L
+1320 PRINT "počet správnych odpovedí,"; TAB(26); MID$(STR$(L), 2)
 1330 GOSUB 3000
 1340 GOSUB 2200
 1350 PRINT ";keď chceš pokračovať v hre stlač hociktorú klávesu okrem medzerníka."
@@ -106,14 +110,14 @@
 1370 IF A$ <> " " THEN 800
 1400 REM ---- the blank ends the run: the summary ----
 1410 GOSUB 2000
-1420 PRINT ";počet hier", P
+1420 PRINT ";počet hier"; TAB(16); MID$(STR$(P), 2)
 1430 GOSUB 2200
 1440 PRINT ";najdlhšia hra"
 1450 IF R = 1 THEN PRINT "jeden správňe zapísaný pár." : GOTO 1500
 1460 IF R = 2 THEN PRINT "dva správňe zapísané páry." : GOTO 1500
 1470 IF R = 3 THEN PRINT "tri správňe zapísané páry." : GOTO 1500
 1480 IF R = 4 THEN PRINT "štyri správňe zapísané páry." : GOTO 1500
-1490 PRINT R, "správňe zapísaných párov."
+1490 R$ = MID$(STR$(R), 2) : PRINT R$; TAB(8 + 6 * (LEN(R$) = 1)); "správňe zapísaných párov."
 1500 REM a falling sweep to say goodbye
 1510 FOR S = 3600 TO 50 STEP -50
 1520 SOUND S, 25, 3
@@ -156,7 +160,7 @@
 3070 SOUND 270, 190, 10 : SOUND 200, 190, 10 : SOUND 270, 380, 10 : SOUND 270, 380, 10
 3080 SOUND 300, 190, 10 : SOUND 335, 190, 10 : SOUND 300, 190, 10 : SOUND 255, 190, 10
 3090 SOUND 270, 380, 10 : SOUND 270, 380, 10
-3092 PRINT "nový rekord. doterajší bol", R
+3092 PRINT "nový rekord. doterajší bol"; TAB(32); MID$(STR$(R), 2)
 3094 R = L
 3096 GOTO 3200
 3100 REM the record equalled: eight rising sweeps
@@ -167,5 +171,5 @@
 3150 NEXT K
 3160 PRINT "vyrovnaňie doterajšieho rekordu."
 3200 GOSUB 2200
-3210 PRINT ";čas:,;", LEFT$(TIME$, 5)
+3210 PRINT ";čas:,;"; TAB(8); LEFT$(TIME$, 5)
 3220 RETURN
