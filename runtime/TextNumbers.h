@@ -89,11 +89,11 @@ enum TextNumber : int {
     kTextArrayTooBig = 79,
     kTextStepLimit = 80,
     kTextTooDeeplyNested = 81,
-    kTextBrailleDisplay = 90,
     kTextNothingAfter = 82,   // "nothing after %1": THEN or ELSE with nothing to do
     kTextRedoFromStart = 83,  // INPUT got a text where a number belongs
     kTextOutOfData = 84,
     kTextUndefinedFunction = 85,
     kTextInputEnded = 86,  // the terminal mode's standard input ended during INPUT
     kTextDataNotNumber = 87,
+    kTextBrailleDisplay = 90,
 };
