@@ -11,8 +11,10 @@
 
 #include "app/Console.h"
 #include "app/ProgramIcon.h"
+#include "gui/BrailleFollower.h"
 #include "gui/MainWindow.h"
 #include "gui/Windows.h"
+#include "platform/BrlapiDisplay.h"
 #include "platform/EspeakEngine.h"
 #include "platform/EspeakStream.h"
 #include "platform/EspeakVoices.h"
@@ -27,6 +29,7 @@
 #include "runtime/KvError.h"
 #include "runtime/Screen.h"
 #include "runtime/Settings.h"
+#include "runtime/SharedFlags.h"
 #include "runtime/SystemClock.h"
 #include "speech/SpeechOutput.h"
 
@@ -70,11 +73,21 @@ int main(int argc, char** argv) {
         if (state != Qt::ApplicationActive) KeyTableClear();
     });
 
+    BrlapiDisplay brailleOutput;
+    runtimeHost.braille = &brailleOutput;
+
     CreateWindows();
+    // The braille display follows the windows and holds the display while one has the focus.
+    BrailleFollower brailleFollower;
+    brailleOutput.setCommandHandler([&](const BrailleCommand& command) { brailleFollower.command(command); });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged,
+                     [&](Qt::ApplicationState state) { brailleOutput.setFocused(state == Qt::ApplicationActive); });
+    brailleOutput.setEnabled(brailleDisplay);
     windows.main->show();
     // Once the window is up, so that a refusal's message box stands over it.
     QTimer::singleShot(0, windows.main, [] { LoadProgramFromArguments(*windows.main, QCoreApplication::arguments()); });
     const int result = application.exec();
+    runtimeHost.braille = nullptr;
     delete windows.main;  // its windows go with it, then the audio device
     ShutdownEspeakEngine();
     OpenAlClose();

@@ -20,7 +20,7 @@ function(kv_check_core_layer)
       list(APPEND _upper_headers "${_rel}")
     endif()
   endforeach()
-  set(_forbidden_system "^(Q[A-Za-z]*|Qt[A-Za-z]+/.*|AL/.*|pipewire/.*|spa/.*|espeak-ng/.*|espeak/.*|libspeechd\\.h|speech-dispatcher/.*)$")
+  set(_forbidden_system "^(Q[A-Za-z]*|Qt[A-Za-z]+/.*|AL/.*|pipewire/.*|spa/.*|espeak-ng/.*|espeak/.*|libspeechd\\.h|speech-dispatcher/.*|brlapi[a-z_]*\\.h|liblouis/.*)$")
 
   foreach(_src IN LISTS _core)
     get_filename_component(_src "${_src}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")

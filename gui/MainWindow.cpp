@@ -100,6 +100,8 @@ void MainWindow::createMenus() {
     braillekeyboarditem = settingsmenu->addAction("&Braille keyboard");
     braillekeyboarditem->setShortcut(QKeySequence("Ctrl+B"));
     braillekeyboarditem->setCheckable(true);
+    brailledisplayitem = settingsmenu->addAction("Braille &display");
+    brailledisplayitem->setCheckable(true);
     soundssubmenu = settingsmenu->addAction("&Sounds...");
     soundssubmenu->setShortcut(QKeySequence("Ctrl+D"));
     Voicesubmenu = settingsmenu->addAction("&Voice...");
@@ -112,7 +114,7 @@ void MainWindow::createMenus() {
     environmentsubmenu->setShortcut(QKeySequence("Ctrl+E"));
     // The two options are drawn with a radio-style mark, each in a group of its own that
     // may be left with nothing checked.
-    for (QAction* option : {braillekeyboarditem, usesapi5submenu}) {
+    for (QAction* option : {braillekeyboarditem, brailledisplayitem, usesapi5submenu}) {
         auto* group = new QActionGroup(this);
         group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         group->addAction(option);
@@ -127,6 +129,10 @@ void MainWindow::createMenus() {
     connect(braillekeyboarditem, &QAction::triggered, this, [this] {
         braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());  // the handler toggles
         braillekeyboarditemClick();
+    });
+    connect(brailledisplayitem, &QAction::triggered, this, [this] {
+        brailledisplayitem->setChecked(!brailledisplayitem->isChecked());  // the handler toggles
+        brailledisplayitemClick();
     });
     connect(soundssubmenu, &QAction::triggered, this, [this] { soundssubmenuClick(); });
     connect(Voicesubmenu, &QAction::triggered, this, [this] { VoicesubmenuClick(); });
@@ -163,6 +169,7 @@ void MainWindow::FormCreate() {
         environmentsubmenu->setText(ToQt(Text(kTextEnvironment) + "..."));
         soundssubmenu->setText(ToQt(Text(kTextSounds) + "..."));
         braillekeyboarditem->setText(ToQt(Text(kTextBrailleKeyboard)));
+        brailledisplayitem->setText(ToQt(Text(kTextBrailleDisplay)));
         helpmenu->setTitle(ToQt(Text(kTextHelpMenu)));
         aboutsubmenu->setText(ToQt(Text(kTextAboutMenu)));
         // 4-9: the screen, the flags, speech and the stored options.
@@ -170,6 +177,7 @@ void MainWindow::FormCreate() {
         usesapi5submenu->setVisible(true);
         usesapi5submenu->setChecked(checks.usesapi5);
         braillekeyboarditem->setChecked(checks.braillekeyboard);
+        brailledisplayitem->setChecked(checks.brailledisplay);
         Voicesubmenu->setEnabled(voiceAllowed && !usesapi5submenu->isChecked());
         // 10-15: the memory image, the sound device and bank, braille and key names.
         StartUpMemorySoundsAndTables(soundDevice, waveList);
@@ -308,6 +316,24 @@ void MainWindow::braillekeyboarditemClick() {
         }
         brailleKeys = braillekeyboarditem->isChecked();
         SaveSettings();
+    });
+}
+
+// Braille output on or off, with the braille keyboard's signals; stored at once.
+void MainWindow::brailledisplayitemClick() {
+    RunGuarded([this] {
+        if (brailledisplayitem->isChecked()) {
+            brailledisplayitem->setChecked(false);
+            PlaySound({600}, 50, 3);
+            PlaySound({400}, 50, 3);
+        } else {
+            PlaySound({400}, 50, 3);
+            PlaySound({600}, 50, 3);
+            brailledisplayitem->setChecked(true);
+        }
+        brailleDisplay = brailledisplayitem->isChecked();
+        if (runtimeHost.braille) runtimeHost.braille->setEnabled(brailleDisplay);
+        WriteIniBool(kBrailleDisplaySetting, brailleDisplay);
     });
 }
 

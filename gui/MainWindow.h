@@ -46,6 +46,7 @@ public:
     QAction* aboutsubmenu = nullptr;
     QAction* braillekeyboarditem = nullptr;
     QAction* usesapi5submenu = nullptr;
+    QAction* brailledisplayitem = nullptr;  // braille output on a display
 
     // Handlers.
     void StartsubmenuClick();
@@ -63,6 +64,7 @@ public:
     void aboutsubmenuClick();
     void FormClose();
     void braillekeyboarditemClick();
+    void brailledisplayitemClick();
     void usesapi5submenuClick();
 
     ScreenMemo& screenMemo() { return memo_; }

@@ -107,6 +107,30 @@ public:
     virtual void speakWait(const std::string& text) = 0;
 };
 
+// What a key of the braille display asks of the window the user works in.
+struct BrailleCommand {
+    enum Kind {
+        Route,   // a routing key: `value` is the column of the line under it
+        LineUp,  // the line keys, as Up and Down
+        LineDown,
+        Dots,  // typed on the display's braille keyboard: dots 1-8 as bits 0-7
+        Enter,
+        Backspace,
+    };
+    Kind kind = Route;
+    int value = 0;
+};
+
+// The braille display: it shows the line the user works with, one cell per character.
+class BraillePort {
+public:
+    virtual ~BraillePort() = default;
+    // `text` (Windows-1250) with the caret at column `caret` (dots 7 and 8), or none at -1.
+    virtual void showLine(const std::string& text, int caret) = 0;
+    // The braille output setting: off gives the display back to the rest of the desktop.
+    virtual void setEnabled(bool enabled) = 0;
+};
+
 struct RuntimeHost {
     ScreenMemo* screen = nullptr;
     MessagePump* pump = nullptr;
@@ -115,7 +139,8 @@ struct RuntimeHost {
     InputDialogPort* inputDialog = nullptr;
     Clock* clock = nullptr;
     Shell* shell = nullptr;
-    SpeechPort* speech = nullptr;  // null: PRINT is silent
+    SpeechPort* speech = nullptr;    // null: PRINT is silent
+    BraillePort* braille = nullptr;  // null: no braille output
 };
 
 extern RuntimeHost runtimeHost;

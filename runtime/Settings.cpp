@@ -278,6 +278,8 @@ SettingsChecks LoadSettings(bool sapi4Available) {
         brailleKeys = ReadIniBool(kBrailleKeysSetting, false);
         checks.usesapi5 = ReadIniBool(kSapi5Setting, false);
         checks.braillekeyboard = brailleKeys;
+        brailleDisplay = ReadIniBool(kBrailleDisplaySetting, true);
+        checks.brailledisplay = brailleDisplay;
     } else {
         // First start in this folder: speech is allowed when a SAPI 4 engine is there, and
         // that alone is stored, which creates the file; every other option keeps its value.

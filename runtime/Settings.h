@@ -31,6 +31,7 @@ inline constexpr SettingKey kVoiceAllowedSetting{"voice", "voiceallowed"};
 inline constexpr SettingKey kKvatraSoundsSetting{"sounds", "kvatrasounds"};
 inline constexpr SettingKey kSoundVolumeSetting{"sounds", "sndvolume"};
 inline constexpr SettingKey kBrailleKeysSetting{"keyboard", "braillekeys"};
+inline constexpr SettingKey kBrailleDisplaySetting{"braille", "display"};
 inline constexpr SettingKey kSapi5Setting{"Voice", "SAPI5"};
 inline constexpr SettingKey kVoicePersonSetting{"Voice", "person"};
 inline constexpr SettingKey kVoicePitchSetting{"Voice", "pitch"};
@@ -60,6 +61,7 @@ void SaveLanguage();
 struct SettingsChecks {
     bool usesapi5 = false;
     bool braillekeyboard = false;
+    bool brailledisplay = true;
 };
 // Reads the option keys into the flags; `sapi4Available` is whether `ttsEnum` exists
 // (the first-run default of voiceallowed). Returns the check states for the menu.

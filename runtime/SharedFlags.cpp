@@ -7,6 +7,7 @@ bool voiceSelected = false;
 bool soundsEnabled = true;
 int soundVolume = 0;
 bool brailleKeys = false;
+bool brailleDisplay = true;
 bool programStarted = false;
 bool soundWaiting = false;
 
@@ -23,6 +24,7 @@ void ResetSharedFlags() {
     soundsEnabled = true;
     soundVolume = 0;
     brailleKeys = false;
+    brailleDisplay = true;
     programStarted = false;
     soundWaiting = false;
     memoryImage.fill(0);

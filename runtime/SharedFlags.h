@@ -13,6 +13,7 @@ extern bool useSapi5;        // speak through the SAPI 5 voice
 extern bool voiceSelected;   // an engine is ready
 extern bool soundsEnabled;   // the Kvatra sounds play
 extern int soundVolume;      // hundredths of a decibel, -10000..0
+extern bool brailleDisplay;  // braille output on a display that BRLTTY drives
 extern bool brailleKeys;     // six-key braille entry
 extern bool programStarted;  // Start has been used since start-up
 extern bool soundWaiting;    // a SOUND command waits for its duration

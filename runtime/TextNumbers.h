@@ -103,4 +103,5 @@ enum TextNumber : int {
     kTextRamIsFolder = 92,
     kTextRamKept = 93,
     kTextRamNotSaved = 94,  // %2: why, in the words of the error box
+    kTextBrailleDisplay = 95,
 };

@@ -113,6 +113,7 @@ constexpr TextEntry kTextEntries[] = {
     {1092, "%1 je složka, ne obraz paměti. Paměť začíná prázdná a do složky se nic neuloží."},
     {1093, "Obraz paměti nebyl uložen: %1 zůstává, jak byl nalezen při spuštění."},
     {1094, "Obraz paměti nelze uložit do %1: %2"},
+    {1095, "Braillský řá&dek"},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -211,6 +212,7 @@ constexpr TextEntry kTextEntries[] = {
     {2092, "%1 is a folder, not a memory image. The memory starts empty, and nothing is saved into the folder."},
     {2093, "The memory image was not saved: %1 stays as it was found at start-up."},
     {2094, "Cannot save the memory image to %1: %2"},
+    {2095, "Braille &display"},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -309,6 +311,7 @@ constexpr TextEntry kTextEntries[] = {
     {3092, "%1 je priečinok, nie obraz pamäte. Pamäť začína prázdna a do priečinka sa nič neuloží."},
     {3093, "Obraz pamäte nebol uložený: %1 zostáva, ako bol nájdený pri spustení."},
     {3094, "Obraz pamäte nie je možné uložiť do %1: %2"},
+    {3095, "Braillovský &riadok"},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.

@@ -12,7 +12,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xdotool xauth x11-xkb-utils x11-xserver-utils dbus dbus-x11 sox python3-xlib python3-pyatspi at-spi2-core
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
-  liblouis-data
+  # braille output: BRLTTY (its virtual display driver in the tests), BrlAPI, liblouis's tables
+  liblouis-data liblouis-dev brltty libbrlapi-dev
   # a private sound server: the PipeWire output's test, and the desktop benchmarks
   pipewire pipewire-pulse wireplumber pulseaudio-utils python3-speechd
   # the other BASIC interpreters the interpreter benchmark (bench/basic_compare.py) runs against

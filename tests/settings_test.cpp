@@ -52,8 +52,10 @@ TEST_F(SettingsTest, FirstRunStoresVoiceAllowedAlone) {
 TEST_F(SettingsTest, ReadsEveryOptionFromAnExistingFile) {
     writeFile(
         "[voice]\nvoiceallowed=0\nSAPI5=1\n[sounds]\nkvatrasounds=0\nsndvolume=-2500\n"
-        "[keyboard]\nbraillekeys=1\n");
+        "[keyboard]\nbraillekeys=1\n[braille]\ndisplay=0\n");
     SettingsChecks checks = LoadSettings(true);
+    EXPECT_FALSE(brailleDisplay);
+    EXPECT_FALSE(checks.brailledisplay);
     EXPECT_FALSE(voiceAllowed);
     EXPECT_FALSE(soundsEnabled);
     EXPECT_EQ(soundVolume, -2500);
@@ -68,7 +70,10 @@ TEST_F(SettingsTest, MissingKeysTakeTheirDefaults) {
     soundsEnabled = false;
     soundVolume = -100;
     brailleKeys = true;
+    brailleDisplay = false;
     SettingsChecks checks = LoadSettings(false);
+    EXPECT_TRUE(brailleDisplay);  // braille output is on until it is turned off
+    EXPECT_TRUE(checks.brailledisplay);
     EXPECT_TRUE(voiceAllowed);
     EXPECT_TRUE(soundsEnabled);
     EXPECT_EQ(soundVolume, 0);

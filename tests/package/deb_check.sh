@@ -52,6 +52,8 @@ diff "$WORK/expected" "$WORK/files" || fail "the package's files differ from the
 grep -q '^-rwxr-xr-x root/root .* ./usr/libexec/kvatra-basic/interpret$' "$WORK/contents" \
   || fail "the program is not an executable owned by root"
 dpkg-deb -f "$DEB" Depends | grep -q 'libqt6widgets6' || fail "Depends was not worked out from the binary"
+dpkg-deb -f "$DEB" Depends | grep -q 'libbrlapi' || fail "Depends lacks BrlAPI"
+dpkg-deb -f "$DEB" Recommends | grep -q 'brltty' || fail "the package does not recommend brltty"
 
 # As installed: the link reaches the program, the marker's data folder holds the data.
 dpkg-deb -x "$DEB" "$WORK/root"
