@@ -121,6 +121,22 @@ protected:
         echoKeysName = std::string(KV_SOURCE_DIR) + "/data/slovak.eky";
         LoadEchoKeys();
     }
+    // Types ď ó ô ä Ď by `keys` into a new input dialog: each letter once, in order, each cutting
+    // the echo of the one before and echoed by its Slovak name.
+    void TypeFiveLettersIntoTheDialog(const QStringList& keys) {
+        LoadSlovakKeyNames();
+        speech.connectSapi4();
+        speech.speakInRealTime(300);
+        speech.clearLog();
+        InputDialog form;
+        form.setEditText("");
+        ASSERT_TRUE(Focus(form.inputedit));
+        ASSERT_TRUE(Type(keys));
+        EXPECT_TRUE(PumpUntil([&] { return form.editText().size() >= 5 && speech.heard().size() >= 5; }));
+        Settle();
+        EXPECT_EQ(Utf8(form.editText()), "ďóôäĎ");
+        EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
+    }
     Lines Heard() const {
         Lines out;
         for (const auto& line : speech.heard()) out.push_back(Utf8(line));
@@ -131,19 +147,8 @@ protected:
 // Each composed letter cuts the echo of the one before, is echoed by its Slovak name and typed,
 // in the order typed.
 TEST_F(RealDeadKeys, InputDialogEchoesAndTypesEveryComposedLetterInOrder) {
-    LoadSlovakKeyNames();
-    speech.connectSapi4();
-    speech.speakInRealTime(300);
-    speech.clearLog();
-    InputDialog form;
-    form.setEditText("");
-    ASSERT_TRUE(Focus(form.inputedit));
-
-    ASSERT_TRUE(
-        Type({"dead_caron", "d", "dead_acute", "o", "dead_circumflex", "o", "dead_diaeresis", "a", "dead_caron", "D"}));
-    EXPECT_TRUE(PumpUntil([&] { return form.editText().size() >= 5 && speech.heard().size() >= 5; }));
-    EXPECT_EQ(Utf8(form.editText()), "ďóôäĎ");
-    EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
+    TypeFiveLettersIntoTheDialog(
+        {"dead_caron", "d", "dead_acute", "o", "dead_circumflex", "o", "dead_diaeresis", "a", "dead_caron", "D"});
 }
 
 // The keys of a Slovak or Czech keyboard, pressed by key code with that layout in effect, as a
@@ -169,20 +174,7 @@ TEST_F(RealDeadKeys, TheLayoutsOwnDeadKeysTypeTheirLettersOnceInOrder) {
     for (const LayoutKeys& candidate : kLayoutKeys)
         if (layout == candidate.layout) keys = &candidate;
     if (!keys) GTEST_SKIP() << "runs with the Slovak or Czech layout in effect (dead_keys.sh)";
-    LoadSlovakKeyNames();
-    speech.connectSapi4();
-    speech.speakInRealTime(300);
-    speech.clearLog();
-    {
-        InputDialog form;
-        form.setEditText("");
-        ASSERT_TRUE(Focus(form.inputedit));
-        ASSERT_TRUE(Type(keys->keys));
-        EXPECT_TRUE(PumpUntil([&] { return form.editText().size() >= 5 && speech.heard().size() >= 5; }));
-        Settle();
-        EXPECT_EQ(Utf8(form.editText()), "ďóôäĎ");
-        EXPECT_EQ(Heard(), (Lines{"cut ďé", "cut dlhé ó", "cut o s vokáňom", "cut široké e", "whole ďé"}));
-    }
+    TypeFiveLettersIntoTheDialog(keys->keys);
 
     // The same keys in the main window: each letter reaches the program once, as its
     // Windows-1250 character, when its key comes up.
