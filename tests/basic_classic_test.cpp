@@ -13,15 +13,11 @@
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 #include "tests/fakes/FakeHost.h"
+#include "tests/fakes/SpokenTexts.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct SpokenTexts : SpeechPort {
-    Lines texts;
-    void speakWait(const std::string& text) override { texts.push_back(Cp1250ToUtf8(text)); }
-};
 
 class ClassicTest : public ::testing::Test {
 protected:

@@ -13,16 +13,11 @@
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
 #include "tests/fakes/FakeHost.h"
+#include "tests/fakes/SpokenTexts.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Everything PRINT hands to the speech, in order.
-struct SpokenTexts : SpeechPort {
-    Lines texts;
-    void speakWait(const std::string& text) override { texts.push_back(Cp1250ToUtf8(text)); }
-};
 
 class BasicTest : public ::testing::Test {
 protected:
