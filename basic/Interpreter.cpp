@@ -679,18 +679,23 @@ void Run(const Program& program, const RunOptions& options) {
     if (program.statements.empty()) return;
     RunningScope scope;
     Machine machine(program, options);
+    const auto failed = [&](const std::string& what) {
+        const int64_t line = machine.currentLine();
+        return RunError(TextWith(kTextErrorInLine, std::to_string(line), what), line);
+    };
     try {
         machine.run();
     } catch (const RunFault& fault) {
-        if (fault.text == kTextStepLimit)
-            throw StepLimitReached(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
-        throw KvError(
-            TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), TextWith(fault.text, fault.detail)));
+        if (fault.text == kTextStepLimit) {
+            const RunError error = failed(Text(fault.text));
+            throw StepLimitReached(error.what(), error.line());
+        }
+        throw failed(TextWith(fault.text, fault.detail));
     } catch (const std::bad_alloc&) {
         // Beyond the budget, the system itself refused: the same message, not an abort.
-        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(kTextOutOfMemory)));
+        throw failed(Text(kTextOutOfMemory));
     } catch (const KvError& error) {
-        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), error.what()));
+        throw failed(error.what());
     }
 }
 

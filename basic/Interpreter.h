@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "runtime/KvError.h"
 
@@ -12,10 +13,21 @@ namespace basic {
 
 struct Program;
 
-// The run used up RunOptions::maxSteps.
-class StepLimitReached : public KvError {
+// A fault of the running program; the message names the line ("Division by zero in line
+// 120"), and so does line().
+class RunError : public KvError {
 public:
-    using KvError::KvError;
+    RunError(const std::string& message, int64_t line) : KvError(message), line_(line) {}
+    int64_t line() const { return line_; }
+
+private:
+    int64_t line_;
+};
+
+// The run used up RunOptions::maxSteps.
+class StepLimitReached : public RunError {
+public:
+    using RunError::RunError;
 };
 
 struct RunOptions {
@@ -31,7 +43,7 @@ struct RunOptions {
 
 // Runs the program from its first line, on the user-interface thread. Returns at END,
 // STOP, after the last line or when a stop was requested; a runtime error throws KvError
-// whose message names the line ("Division by zero in line 120").
+// whose message names the line ("Division by zero in line 120"): a RunError.
 void Run(const Program& program, const RunOptions& options = {});
 
 // The Stop command: the running program ends at its next statement. Safe to call when no

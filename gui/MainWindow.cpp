@@ -22,6 +22,8 @@
 #include "basic/Interpreter.h"
 #include "basic/Loader.h"
 #include "gui/AboutBox.h"
+#include "gui/EditorRunner.h"
+#include "gui/EditorWindow.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/ProgramListDialog.h"
 #include "gui/SoundSettingsDialog.h"
@@ -184,12 +186,12 @@ void MainWindow::FormCreate() {
     });
 }
 
-void MainWindow::setRunningItemsEnabled(bool enabled) {
+void MainWindow::setRunningItemsEnabled(bool enabled, bool basicProgram) {
     for (QAction* item : {Startsubmenu, Opensubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
         item->setEnabled(enabled);
     helpmenu->setEnabled(enabled);
     // Only a BASIC program can be stopped; the built-in game runs to its end.
-    Stopsubmenu->setEnabled(!enabled && runner_.basicLoaded());
+    Stopsubmenu->setEnabled(!enabled && basicProgram);
 }
 
 // The voice the program speaks with, connected (and the preselected one stored on the first
@@ -210,13 +212,41 @@ void MainWindow::showCaption() {
 
 void MainWindow::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
-    setRunningItemsEnabled(false);
+    setRunningItemsEnabled(false, runner_.basicLoaded());
+    returnToEditor_ = false;
     RunGuarded([this] {
         prepareVoice();
         runner_.run();
     });
     // After an error the items come back too, so the user can start again.
-    setRunningItemsEnabled(true);
+    setRunningItemsEnabled(true, false);
+}
+
+void MainWindow::RunEdited(const std::shared_ptr<const basic::Program>& program, basic::Debugger* debugger) {
+    if (!Startsubmenu->isEnabled()) return;
+    setRunningItemsEnabled(false, true);
+    returnToEditor_ = true;
+    // The output is here, and so are the keys the program reads.
+    raise();
+    activateWindow();
+    printmemo->setFocus();
+    struct ItemsBack {
+        MainWindow& window;
+        ~ItemsBack() { window.setRunningItemsEnabled(true, false); }
+    } itemsBack{*this};
+    prepareVoice();
+    runner_.runEdited(program, debugger);
+}
+
+void MainWindow::attachEditor(EditorWindow& editor) {
+    editor_ = &editor;
+    editorRunner_ = std::make_unique<EditorRunner>(editor, *this);
+    EditorRunner& runner = *editorRunner_;
+    editor.onRun = [&runner] { runner.run(); };
+    editor.onStep = [&runner] { runner.step(); };
+    editor.onStop = [&runner] { runner.stop(); };
+    editor.onSpeakVariables = [&runner] { runner.speakVariables(); };
+    editor.onAskVariable = [&runner] { runner.askVariable(); };
 }
 
 bool MainWindow::LoadProgram(const std::string& path, const std::string& name) {
@@ -271,6 +301,8 @@ void MainWindow::OpensubmenuClick() {
 
 void MainWindow::StopsubmenuClick() {
     if (!Stopsubmenu->isEnabled() || !basic::Running()) return;
+    // A run paused in the debugger goes on to end.
+    if (editorRunner_) editorRunner_->endPause();
     RunGuarded([] {
         basic::RequestStop();
         // The program ends at its next statement; a wait it is in ends now.
@@ -405,6 +437,10 @@ void MainWindow::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         return;
     }
     if (const std::optional<std::string> code = ProgramKeyCode(key, shiftHeld, HeldKeysNow())) pendingKey = *code;
+    if (key == vk::Escape && returnToEditor_ && editor_ && !programRunning()) {
+        returnToEditor_ = false;
+        editor_->bringBack();
+    }
 }
 
 void MainWindow::FormKeyPress(char character) {

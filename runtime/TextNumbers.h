@@ -104,4 +104,9 @@ enum TextNumber : int {
     kTextRamKept = 93,
     kTextRamNotSaved = 94,  // %2: why, in the words of the error box
     kTextBrailleDisplay = 95,
+    // The editor's debugger.
+    kTextNotPaused = 140,
+    kTextNoVariables = 141,
+    kTextVariableName = 142,
+    kTextNoSuchVariable = 143,
 };

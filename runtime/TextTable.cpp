@@ -114,6 +114,10 @@ constexpr TextEntry kTextEntries[] = {
     {1093, "Obraz paměti nebyl uložen: %1 zůstává, jak byl nalezen při spuštění."},
     {1094, "Obraz paměti nelze uložit do %1: %2"},
     {1095, "Braillský řá&dek"},
+    {1140, "Program není zastaven v ladění."},
+    {1141, "Příkaz nepoužívá žádné proměnné."},
+    {1142, "Jméno proměnné"},
+    {1143, "Taková proměnná neexistuje."},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -213,6 +217,10 @@ constexpr TextEntry kTextEntries[] = {
     {2093, "The memory image was not saved: %1 stays as it was found at start-up."},
     {2094, "Cannot save the memory image to %1: %2"},
     {2095, "Braille &display"},
+    {2140, "The program is not paused."},
+    {2141, "The statement uses no variables."},
+    {2142, "Variable name"},
+    {2143, "No such variable."},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -312,6 +320,10 @@ constexpr TextEntry kTextEntries[] = {
     {3093, "Obraz pamäte nebol uložený: %1 zostáva, ako bol nájdený pri spustení."},
     {3094, "Obraz pamäte nie je možné uložiť do %1: %2"},
     {3095, "Braillovský &riadok"},
+    {3140, "Program nie je zastavený v ladení."},
+    {3141, "Príkaz nepoužíva žiadne premenné."},
+    {3142, "Meno premennej"},
+    {3143, "Taká premenná neexistuje."},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.
