@@ -114,6 +114,9 @@ constexpr TextEntry kTextEntries[] = {
     {1093, "Obraz paměti nebyl uložen: %1 zůstává, jak byl nalezen při spuštění."},
     {1094, "Obraz paměti nelze uložit do %1: %2"},
     {1095, "Braillský řá&dek"},
+    // The debugger: a variable and its value, and the separator between them in a list.
+    {1096, "%1 je %2"},
+    {1097, ", "},
     // English
     {2000, "English"},
     {2001, "Kvatra Basic Interpreter"},
@@ -213,6 +216,8 @@ constexpr TextEntry kTextEntries[] = {
     {2093, "The memory image was not saved: %1 stays as it was found at start-up."},
     {2094, "Cannot save the memory image to %1: %2"},
     {2095, "Braille &display"},
+    {2096, "%1 is %2"},
+    {2097, ", "},
     // Slovak
     {3000, "Slovenčina"},
     {3001, "Prekladač Kvatra Basicu"},
@@ -312,6 +317,8 @@ constexpr TextEntry kTextEntries[] = {
     {3093, "Obraz pamäte nebol uložený: %1 zostáva, ako bol nájdený pri spustení."},
     {3094, "Obraz pamäte nie je možné uložiť do %1: %2"},
     {3095, "Braillovský &riadok"},
+    {3096, "%1 je %2"},
+    {3097, ", "},
 };
 
 // The table in Windows-1250, keyed by identifier; built on the first lookup.
