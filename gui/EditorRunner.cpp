@@ -122,7 +122,7 @@ void EditorRunner::askVariable() {
     if (!name || name->empty() || !isPaused()) return;
     const std::optional<std::string> value = pausedRun_->valueOf(*name);
     StopSpeech();
-    SpeakWait(value ? *name + " " + Text(kTextVariableIs) + " " + *value : Text(kTextNoSuchVariable));
+    SpeakWait(value ? TextWith(kTextVariableIs, *name, *value) : Text(kTextNoSuchVariable));
 }
 
 void EditorRunner::reportFault(const std::string& message, int64_t line) {
