@@ -7,11 +7,15 @@
 // to whoever drives runs from the editor (the hooks below); F9 marks breakpoint lines here.
 
 #include <QMainWindow>
+#include <QTextCursor>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
+class QAction;
+class QMenu;
 class QPlainTextEdit;
 
 class EditorWindow : public QMainWindow {
@@ -48,14 +52,58 @@ public:
     // The lines F9 has marked, by their numbers.
     const std::set<int64_t>& breakpoints() const { return breakpoints_; }
 
+    // Shows the window with the focus in the text and speaks the program's name.
+    void bringUp();
+
+    // The editor's commands, as its menu and keys run them.
+    bool save();              // Ctrl+S; a new program asks for its name
+    bool saveAs();            // Ctrl+Shift+S
+    void speakPosition();     // F2
+    void goToLine();          // Ctrl+G
+    void numberLines();       // Ctrl+R
+    void toggleBreakpoint();  // F9
+
+    QMenu* fileMenu = nullptr;
+    QAction* saveItem = nullptr;
+    QAction* saveAsItem = nullptr;
+    QAction* closeItem = nullptr;
+    QMenu* linesMenu = nullptr;
+    QAction* goToLineItem = nullptr;
+    QAction* numberLinesItem = nullptr;
+    QAction* breakpointItem = nullptr;
+    QAction* positionItem = nullptr;
+
     // What the run and debug keys do; each may be left empty.
-    std::function<void()> onRun;            // F5
-    std::function<void()> onStep;           // F8
-    std::function<void()> onStop;           // Ctrl+T
-    std::function<void()> onSpeakVariables; // F7
-    std::function<void()> onAskVariable;    // Shift+F7
+    std::function<void()> onRun;             // F5
+    std::function<void()> onStep;            // F8
+    std::function<void()> onStop;            // Ctrl+T
+    std::function<void()> onSpeakVariables;  // F7
+    std::function<void()> onAskVariable;     // Shift+F7
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createMenus();
+    void showCaption();
+    void setProgramText(const std::string& cp1250);
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    void caretMoved();
+    void checkLeftLine();
+    void speakCaretLine();
+    bool writeProgram(const std::string& path, const std::string& name);
+    std::string lineText(int line) const;
+    int caretLine() const;
+
     std::string path_, name_;
     std::set<int64_t> breakpoints_;
+    // The caret's line since it came there, held by a cursor so that edits elsewhere keep it;
+    // whether it has changed since; a line left changed and not yet checked.
+    QTextCursor caretLineStart_;
+    bool caretLineChanged_ = false;
+    std::optional<std::string> lineToCheck_;
+    bool keyDown_ = false;  // between a key's press and its release in the text
+    bool atEdge_ = false;   // the caret has been reported at an end of the text
 };

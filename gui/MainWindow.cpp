@@ -97,6 +97,10 @@ void MainWindow::createMenus() {
     Stopsubmenu = Programmenu->addAction("S&top");
     Stopsubmenu->setShortcut(QKeySequence("Ctrl+T"));
     Stopsubmenu->setEnabled(false);
+    Editsubmenu = Programmenu->addAction("&Edit");
+    Editsubmenu->setShortcut(QKeySequence("Ctrl+U"));
+    Newsubmenu = Programmenu->addAction("&New");
+    Newsubmenu->setShortcut(QKeySequence("Ctrl+N"));
     exitsubmenu = Programmenu->addAction("&Exit");
     settingsmenu = MainMenu->addMenu("&Settings");
     braillekeyboarditem = settingsmenu->addAction("&Braille keyboard");
@@ -127,6 +131,8 @@ void MainWindow::createMenus() {
     connect(Startsubmenu, &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(Opensubmenu, &QAction::triggered, this, [this] { OpensubmenuClick(); });
     connect(Stopsubmenu, &QAction::triggered, this, [this] { StopsubmenuClick(); });
+    connect(Editsubmenu, &QAction::triggered, this, [this] { EditsubmenuClick(); });
+    connect(Newsubmenu, &QAction::triggered, this, [this] { NewsubmenuClick(); });
     connect(exitsubmenu, &QAction::triggered, this, [this] { exitsubmenuClick(); });
     connect(braillekeyboarditem, &QAction::triggered, this, [this] {
         braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());  // the handler toggles
@@ -164,6 +170,8 @@ void MainWindow::FormCreate() {
         Startsubmenu->setText(ToQt(Text(kTextStart)));
         Opensubmenu->setText(ToQt(Text(kTextOpen)));
         Stopsubmenu->setText(ToQt(Text(kTextStop)));
+        Editsubmenu->setText(ToQt(Text(kTextEdit)));
+        Newsubmenu->setText(ToQt(Text(kTextNew)));
         exitsubmenu->setText(ToQt(Text(kTextExit)));
         settingsmenu->setTitle(ToQt(Text(kTextSettingsMenu)));
         Voicesubmenu->setText(ToQt(Text(kTextVoice) + "..."));
@@ -187,7 +195,8 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::setRunningItemsEnabled(bool enabled, bool basicProgram) {
-    for (QAction* item : {Startsubmenu, Opensubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
+    for (QAction* item : {Startsubmenu, Opensubmenu, Editsubmenu, Newsubmenu, soundssubmenu, environmentsubmenu,
+                          Voicesubmenu, usesapi5submenu})
         item->setEnabled(enabled);
     helpmenu->setEnabled(enabled);
     // Only a BASIC program can be stopped; the built-in game runs to its end.
@@ -312,6 +321,34 @@ void MainWindow::StopsubmenuClick() {
     });
 }
 
+// The loaded program in the editor; with the built-in game loaded, an empty new program.
+// The program the editor already holds comes up as it is, changes and all.
+void MainWindow::EditsubmenuClick() {
+    if (!Editsubmenu->isEnabled() || !windows.editor) return;
+    RunGuarded([this] {
+        prepareVoice();
+        EditorWindow& editor = *windows.editor;
+        const std::string path = runner_.basicLoaded() ? runner_.path() : std::string();
+        if (editor.path() == path && (!path.empty() || editor.modified())) {
+            editor.bringUp();
+            return;
+        }
+        if (!editor.askToSaveChanges()) return;
+        if (path.empty())
+            editor.newProgram();
+        else
+            editor.openProgram(path, runner_.name());
+    });
+}
+
+void MainWindow::NewsubmenuClick() {
+    if (!Newsubmenu->isEnabled() || !windows.editor) return;
+    RunGuarded([this] {
+        prepareVoice();
+        if (windows.editor->askToSaveChanges()) windows.editor->newProgram();
+    });
+}
+
 void MainWindow::TimerTimer() { EndSoundWait(); }
 
 void MainWindow::environmentsubmenuClick() {
@@ -405,6 +442,14 @@ void MainWindow::FormClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The editor's unsaved program would go with the window.
+    bool keep = false;
+    if (windows.main == this && windows.editor && !programRunning())
+        RunGuarded([&] { keep = !windows.editor->askToSaveChanges(); });
+    if (keep) {
+        event->ignore();
+        return;
+    }
     FormClose();
     // Closed by the title bar while a program runs: end as the Exit command does.
     if (programRunning()) endProcessNow();
@@ -439,7 +484,7 @@ void MainWindow::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     if (const std::optional<std::string> code = ProgramKeyCode(key, shiftHeld, HeldKeysNow())) pendingKey = *code;
     if (key == vk::Escape && returnToEditor_ && editor_ && !programRunning()) {
         returnToEditor_ = false;
-        editor_->bringBack();
+        editor_->bringUp();
     }
 }
 

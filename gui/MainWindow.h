@@ -41,6 +41,8 @@ public:
     QAction* Startsubmenu = nullptr;
     QAction* Opensubmenu = nullptr;  // Ctrl+O: the program list
     QAction* Stopsubmenu = nullptr;  // Ctrl+T: ends a running BASIC program
+    QAction* Editsubmenu = nullptr;  // Ctrl+U: the loaded program in the editor
+    QAction* Newsubmenu = nullptr;   // Ctrl+N: an empty program in the editor
     QPlainTextEdit* printmemo = nullptr;
     QMenu* settingsmenu = nullptr;
     QAction* environmentsubmenu = nullptr;
@@ -58,6 +60,8 @@ public:
     void StartsubmenuClick();
     void OpensubmenuClick();
     void StopsubmenuClick();
+    void EditsubmenuClick();
+    void NewsubmenuClick();
     void FormCreate();
     void environmentsubmenuClick();
     void VoicesubmenuClick();

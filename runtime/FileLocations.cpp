@@ -94,7 +94,8 @@ FileLocations LocateFiles(const std::string& executablePath,
     const fs::path dataFolder = BaseFolder(environment, "XDG_DATA_HOME", ".local/share") / name;
     locations.settingsFile = (configFolder / settingsName).string();
     locations.ramFile = (dataFolder / "ram.dat").string();
-    locations.ownFolders = {configFolder.string(), dataFolder.string()};
+    // The user's programs folder is made by the editor's first save.
+    locations.ownFolders = {configFolder.string(), dataFolder.string(), (dataFolder / kProgramsFolder).string()};
     locations.programFolders = {(dataFolder / kProgramsFolder).string(), (installedData / kProgramsFolder).string()};
     locations.desktopFileName = value("desktop");
     return locations;

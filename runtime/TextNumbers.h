@@ -112,4 +112,36 @@ enum TextNumber : int {
     kTextNoVariables = 141,
     kTextVariableName = 142,
     kTextNoSuchVariable = 143,
+    // The program editor: its menus and what it says; the talking question and input.
+    kTextEdit = 105,
+    kTextNew = 106,
+    kTextProgramEditor = 107,  // the editor window's caption
+    kTextProgramText = 108,    // the accessible name of its text
+    kTextFileMenu = 109,
+    kTextSave = 110,
+    kTextSaveAs = 111,
+    kTextLinesMenu = 112,
+    kTextGoToLine = 113,
+    kTextNumberLines = 114,
+    kTextBreakpoint = 115,
+    kTextPosition = 116,
+    kTextLineOfLines = 117,  // F2: the caret's line of all lines
+    kTextBreakpointSet = 118,
+    kTextBreakpointRemoved = 119,
+    kTextLineHasNoNumber = 120,
+    kTextLineNumberQuestion = 121,
+    kTextNoRoomForNumbers = 122,
+    kTextLinesNumbered = 123,
+    kTextAllLinesNumbered = 124,
+    kTextSaved = 125,
+    kTextSavedOwnCopy = 126,
+    kTextCannotSave = 127,  // %2: why
+    kTextProgramNameQuestion = 128,
+    kTextBadProgramName = 129,
+    kTextCancelled = 130,
+    kTextSaveChanges = 131,  // asked on closing with changes
+    kTextYes = 132,
+    kTextNo = 133,
+    kTextNewProgram = 134,
+    kTextQuestion = 135,  // the talking question's caption
 };
