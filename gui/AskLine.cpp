@@ -33,6 +33,7 @@ public:
         layout->addWidget(label);
         layout->addWidget(edit);
         edit->installEventFilter(this);
+        connect(edit, &QLineEdit::returnPressed, this, &QDialog::accept);
     }
 
     QLineEdit* edit = nullptr;
