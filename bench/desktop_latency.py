@@ -350,16 +350,18 @@ def open_editor(env):
     main = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^interpret - ")
     if not main:
         sys.exit("desktop_latency: no main window")
-    xdotool(env, "windowfocus", "--sync", main[0])
-    xdotool(env, "key", "ctrl+n")
-    deadline = time.monotonic() + 30
+    # Ctrl+N again now and then: the window may not take keys yet while it starts.
+    deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
-        editor = xdotool(env, "search", "--onlyvisible", "--name", "^(Editor programu|Program editor)")
-        if editor:
-            time.sleep(0.5)
-            xdotool(env, "windowfocus", "--sync", editor[0])
-            return editor[0]
-        time.sleep(0.2)
+        xdotool(env, "windowfocus", "--sync", main[0])
+        xdotool(env, "key", "ctrl+n")
+        for _ in range(15):
+            editor = xdotool(env, "search", "--onlyvisible", "--name", "^(Editor programu|Program editor)")
+            if editor:
+                time.sleep(0.5)
+                xdotool(env, "windowfocus", "--sync", editor[0])
+                return editor[0]
+            time.sleep(0.2)
     sys.exit("desktop_latency: the editor never opened")
 
 
@@ -407,17 +409,14 @@ def main():
             app_env["ALSOFT_DRIVERS"] = "pulse"
         app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=app_env,
                                stdout=open(f"{work}/app.log", "w"), stderr=subprocess.STDOUT)
-        open_input_dialog(env)
-        wait_silence(recorder, 30)
-
         dpy = xdisplay.Display(env["DISPLAY"])
         if editor:
             open_editor(env)
             wait_silence(recorder, 30)
             editor_onsets, _, _ = measure(dpy, xtest, X, XK, recorder, client, env, keys)
             wait_silence(recorder)
-            open_input_dialog(env)
-            wait_silence(recorder, 30)
+        open_input_dialog(env)
+        wait_silence(recorder, 30)
         onsets, round_trips, granted = measure(dpy, xtest, X, XK, recorder, client, env, keys)
         ours, theirs, after_idle, after_rest, running = [], [], [], [], []
         wait_silence(recorder)

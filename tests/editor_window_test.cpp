@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "gui/EditorWindow.h"
+#include "input/BrailleTables.h"
+#include "input/Chords.h"
 #include "runtime/FileLocations.h"
 #include "runtime/KeyTable.h"
 #include "runtime/SharedFlags.h"
@@ -53,6 +55,11 @@ protected:
         KeyTableClear();
         UseAsciiKeyNames();
         echoKeys[8] = {8, "backspace"};
+        currentPrefix.clear();
+        savedPrefix.clear();
+        chordDots.clear();
+        prefixCount = 0;
+        LoadBrailleTableFromText("[characters]\r\na=1\r\nb=12\r\n");
         speech.connectSapi4();
         dir = fs::temp_directory_path() / ("kv_editor_" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -515,6 +522,21 @@ TEST_F(EditorWindowTest, TypedKeysAreEchoedAndBackspaceSpeaksWhatItDeletes) {
     EXPECT_EQ(form->programText(), "10 ENDa");
     EXPECT_EQ(Said(), (Lines{"key a", "key b", "key b"}));
     EXPECT_TRUE(Played("click2 play wait"));
+}
+
+// The braille keyboard types into the editor as into the input dialog: the chord previewed
+// while held, its cell inserted at the first release.
+TEST_F(EditorWindowTest, BrailleChordsTypeCells) {
+    Edit({"10 PRINT "}, 0, 9);
+    brailleKeys = true;
+    QTest::keyPress(form->editor, Qt::Key_F);
+    QTest::keyPress(form->editor, Qt::Key_D);
+    EXPECT_EQ(form->programText(), "10 PRINT ");
+    QTest::keyRelease(form->editor, Qt::Key_D);
+    QTest::keyRelease(form->editor, Qt::Key_F);
+    QTest::keyClick(form->editor, Qt::Key_F);
+    EXPECT_EQ(form->programText(), "10 PRINT ba");
+    EXPECT_EQ(Said(), (Lines{"key a", "key b", "key a"}));
 }
 
 }  // namespace
