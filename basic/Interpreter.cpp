@@ -5,7 +5,6 @@
 #include "basic/Interpreter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +88,9 @@ std::string Shown(double value) {
 const std::string& Shown(const std::string& text) { return text; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // The position of an element in its array's values; nothing when the array is not made, has
 // another number of dimensions or the index is outside it. Indexes are cut to whole numbers
@@ -440,8 +442,7 @@ private:
         };
         blanks();
         std::string name;
-        while (i < written.size() && (std::isalnum(static_cast<unsigned char>(written[i])) || written[i] == '_'))
-            name += Upper(written[i++]);
+        while (i < written.size() && (IsNameChar(written[i]))) name += Upper(written[i++]);
         if (i < written.size() && written[i] == '$') name += written[i++];
         if (name.empty()) return std::nullopt;
         const bool isText = name.back() == '$';
