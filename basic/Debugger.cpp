@@ -1,24 +1,41 @@
-// A stand-in for the line check until the debugger's own definitions land: the line is
-// loaded as a program of its own and the loader's message kept without its line prefix.
+// What the debugger reads of a prepared program, and the editor's check of one line; see
+// Debugger.h. The pause itself is the interpreter's (Interpreter.cpp).
+
 #include "basic/Debugger.h"
 
-#include "basic/LineNumbers.h"
 #include "basic/Loader.h"
+#include "basic/Program.h"
 #include "runtime/TextNumbers.h"
 #include "runtime/TextTable.h"
 
 namespace basic {
 
+std::string StatementText(const Program& program, int32_t statement) {
+    if (statement < 0 || static_cast<std::size_t>(statement) >= program.sources.size()) return {};
+    const StatementSource& source = program.sources[static_cast<std::size_t>(statement)];
+    if (source.text < 0) return {};  // an empty line
+    const std::string& line = program.lineTexts[static_cast<std::size_t>(source.text)];
+    std::size_t begin = source.begin, end = source.end;
+    while (end > begin && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
+    return line.substr(begin, end - begin);
+}
+
+bool StartsLine(const Program& program, int32_t statement) {
+    if (statement <= 0) return statement == 0;
+    const auto i = static_cast<std::size_t>(statement);
+    return i < program.statements.size() && program.statements[i].line != program.statements[i - 1].line;
+}
+
 std::string CheckLine(std::string_view cp1250Line) {
-    if (cp1250Line.find_first_not_of(" \t\r") == std::string_view::npos) return {};
-    const std::optional<int64_t> number = LeadingLineNumber(cp1250Line);
-    if (!number) return Text(kTextLineNumberExpected);
+    const std::size_t first = cp1250Line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    // The loader takes a line without a number as going on from the line before; typed
+    // alone it would be a line that cannot be reached.
+    if (cp1250Line[first] < '0' || cp1250Line[first] > '9') return Text(kTextLineNumberExpected);
     try {
         Load(cp1250Line);
     } catch (const LoadError& error) {
-        const std::string message = error.what();
-        const std::string prefix = TextWith(kTextSyntaxError, std::to_string(*number), "");
-        return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+        return error.fault();
     }
     return {};
 }

@@ -11,6 +11,7 @@
 namespace basic {
 
 struct Program;
+class Debugger;
 
 // The run used up RunOptions::maxSteps.
 class StepLimitReached : public KvError {
@@ -27,6 +28,9 @@ struct RunOptions {
     // What the program's arrays and texts may take together; beyond it the run ends with
     // "Out of memory". 0: no limit.
     std::size_t memoryBudget_bytes = std::size_t{256} << 20;
+    // Asked before each statement whether to pause there (basic/Debugger.h); the statements
+    // are then checked one by one instead of every so often. Null: a run at full speed.
+    Debugger* debugger = nullptr;
 };
 
 // Runs the program from its first line, on the user-interface thread. Returns at END,

@@ -104,6 +104,9 @@ enum TextNumber : int {
     kTextRamKept = 93,
     kTextRamNotSaved = 94,  // %2: why, in the words of the error box
     kTextBrailleDisplay = 95,
+    // The debugger's list of the variables a statement uses: "A is 5, B$ is hello".
+    kTextVariableIs = 96,  // %1 the variable, %2 its value
+    kTextListSeparator = 97,
     // The program editor: its menus and what it says; the talking question and input.
     kTextEdit = 105,
     kTextNew = 106,
