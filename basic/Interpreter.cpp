@@ -5,7 +5,6 @@
 #include "basic/Interpreter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +88,9 @@ std::string Shown(double value) {
 const std::string& Shown(const std::string& text) { return text; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // The position of an element in its array's values; nothing when the array is not made, has
 // another number of dimensions or the index is outside it. Indexes are cut to whole numbers
@@ -157,10 +159,7 @@ public:
         while (pc < count && !stopRequested) {
             current_ = pc;
             const Stmt& s = p_.statements[static_cast<std::size_t>(pc++)];
-            if (--countdown_ == 0) {
-                checkpoint();
-                if (stopRequested) return;
-            }
+            if (--countdown_ == 0 && !checkpoint()) return;
             switch (s.kind) {
                 case St::Nop: break;
                 case St::Print: print(s); break;
@@ -235,28 +234,31 @@ private:
 
     // Every kCheckEvery statements (before each one when stepwise): the step budget, the
     // debugger and the trace, and the event loop when it has not run for a while, so Stop,
-    // Exit and the window's painting are answered during a busy loop.
-    void checkpoint() {
+    // Exit and the window's painting are answered during a busy loop. False when a stop was
+    // requested: the run ends before the statement. Kept out of the loop's own code, so that
+    // the loop keeps its registers.
+    [[gnu::noinline, gnu::cold]] bool checkpoint() {
         steps_ += period_;  // the statements begun since the last checkpoint, this one with them
         if (options_.maxSteps != 0 && steps_ > options_.maxSteps) throw RunFault{kTextStepLimit};
         if (stepwise_) {
             beforeStatement();
-            if (stopRequested) return;
+            if (stopRequested) return false;
         }
         countdown_ = period_ = nextCountdown();
-        if (options_.eventInterval_ms <= 0 || runtimeHost.pump == nullptr) return;
+        if (options_.eventInterval_ms <= 0 || runtimeHost.pump == nullptr) return true;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastEvents_ >= std::chrono::milliseconds(options_.eventInterval_ms)) {
             runtimeHost.pump->processMessages();
             lastEvents_ = std::chrono::steady_clock::now();
         }
+        return !stopRequested;
     }
 
     // The debugger's pause and the trace's line number, before the statement `current_`.
     void beforeStatement();
 
     // TRON and TROFF. While the trace is on every statement comes to a checkpoint.
-    void trace(bool on) {
+    [[gnu::noinline, gnu::cold]] void trace(bool on) {
         trace_ = on;
         tracedLine_ = currentLine();
         const bool stepwise = on || options_.debugger != nullptr;
@@ -268,9 +270,10 @@ private:
     }
 
     // ---- what a debugger reads while the run waits ----
+    // (cold: none of it may take the inlining that the run's own code gets)
 
     // Statement `i` and the statements of its THEN and ELSE parts (written inside its text).
-    std::string usedVariables(int32_t i) {
+    [[gnu::cold]] std::string usedVariables(int32_t i) {
         UsedVariables used;
         const auto first = static_cast<std::size_t>(i);
         std::size_t last = first + 1;
@@ -284,7 +287,7 @@ private:
         return used.text();
     }
 
-    void usedBy(const Stmt& s, UsedVariables& used) {
+    [[gnu::cold]] void usedBy(const Stmt& s, UsedVariables& used) {
         const auto exprs = [&](std::initializer_list<int32_t> list) {
             for (int32_t e : list)
                 if (e >= 0) usedIn(e, used);
@@ -329,11 +332,11 @@ private:
         }
     }
 
-    void usedScalar(int32_t slot, UsedVariables& used) {
+    [[gnu::cold]] void usedScalar(int32_t slot, UsedVariables& used) {
         used.add(p_.numberNames[static_cast<std::size_t>(slot)], numbers_[static_cast<std::size_t>(slot)]);
     }
 
-    void usedAt(const Target& t, UsedVariables& used) {
+    [[gnu::cold]] void usedAt(const Target& t, UsedVariables& used) {
         if (!t.isElement) {
             if (t.isText)
                 used.add(p_.textNames[static_cast<std::size_t>(t.slot)], texts_[static_cast<std::size_t>(t.slot)]);
@@ -346,7 +349,7 @@ private:
 
     // The variables of an expression in the order they are written; a function's arguments,
     // not its body.
-    void usedIn(int32_t e, UsedVariables& used) {
+    [[gnu::cold]] void usedIn(int32_t e, UsedVariables& used) {
         const Expr& x = node(e);
         switch (x.op) {
             case Op::Number:
@@ -370,7 +373,7 @@ private:
     // An element with its indexes' values, then the variables of the indexes. One whose array
     // is not made yet, or whose index cannot be worked out without side effects or is outside
     // the array, is left out.
-    void usedElement(bool isText, int32_t slot, int32_t first, int32_t count, UsedVariables& used) {
+    [[gnu::cold]] void usedElement(bool isText, int32_t slot, int32_t first, int32_t count, UsedVariables& used) {
         std::vector<double> indexes;
         for (int32_t k = 0; k < count; ++k) {
             const std::optional<double> index = quietNumber(p_.indexes[static_cast<std::size_t>(first + k)]);
@@ -392,7 +395,7 @@ private:
 
     // The value of a number expression when working it out changes nothing: no RND, INKEY$,
     // TIME$ or FN, no array made by being read; nothing when it has such a part or fails.
-    std::optional<double> quietNumber(int32_t e) {
+    [[gnu::cold]] std::optional<double> quietNumber(int32_t e) {
         if (!quiet(e)) return std::nullopt;
         try {
             return number(e);
@@ -403,7 +406,7 @@ private:
         }
     }
 
-    bool quiet(int32_t e) const {
+    [[gnu::cold]] bool quiet(int32_t e) const {
         const Expr& x = node(e);
         switch (x.op) {
             case Op::Number:
@@ -432,15 +435,14 @@ private:
     }
 
     // "A", "b$", "D(3)", "E$(1, 2)": a variable, or an element with constant indexes.
-    std::optional<std::string> valueOf(std::string_view written) const {
+    [[gnu::cold]] std::optional<std::string> valueOf(std::string_view written) const {
         std::size_t i = 0;
         const auto blanks = [&] {
             while (i < written.size() && written[i] == ' ') ++i;
         };
         blanks();
         std::string name;
-        while (i < written.size() && (std::isalnum(static_cast<unsigned char>(written[i])) || written[i] == '_'))
-            name += Upper(written[i++]);
+        while (i < written.size() && (IsNameChar(written[i]))) name += Upper(written[i++]);
         if (i < written.size() && written[i] == '$') name += written[i++];
         if (name.empty()) return std::nullopt;
         const bool isText = name.back() == '$';
@@ -987,7 +989,7 @@ private:
     Machine& machine_;
 };
 
-void Machine::beforeStatement() {
+[[gnu::cold]] void Machine::beforeStatement() {
     const auto i = static_cast<std::size_t>(current_);
     Debugger* debugger = options_.debugger;
     const bool added = i < p_.sources.size() && p_.sources[i].added;

@@ -33,6 +33,7 @@ public:
         layout->addWidget(label);
         layout->addWidget(edit);
         edit->installEventFilter(this);
+        connect(edit, &QLineEdit::returnPressed, this, &QDialog::accept);
     }
 
     QLineEdit* edit = nullptr;
@@ -70,8 +71,10 @@ private:
 std::optional<std::string> AskLine(QWidget* parent, const std::string& question, const std::string& initial) {
     LineQuestion dialog(parent, question, initial);
     dialog.edit->setFocus();
+    // A proposed answer is heard after the question and goes as soon as a character is typed.
+    dialog.edit->selectAll();
     StopSpeech();
-    Speak(question);
+    Speak(initial.empty() ? question : question + ", " + initial);
     const bool answered = ExecModal(dialog) == QDialog::Accepted;
     if (!answered) {
         StopSpeech();

@@ -1,7 +1,8 @@
 #pragma once
-// The talking one-line question: a small modal window that speaks its question when it
-// opens and echoes keys as the input dialog's edit box does. Enter answers, Escape cancels
-// (spoken). Used for a program's name, a line number, a variable's name.
+// The talking one-line question: a small modal window that speaks its question (and the
+// proposed answer, selected so that typing replaces it) when it opens and echoes keys as the
+// input dialog's edit box does. Enter answers, Escape cancels (spoken). Used for a program's
+// name, a line number, a variable's name.
 
 #include <optional>
 #include <string>

@@ -74,6 +74,15 @@ std::string WithoutExtension(const std::string& name) {
     return name;
 }
 
+bool Loads(const std::string& cp1250Text) {
+    try {
+        basic::Load(cp1250Text);
+        return true;
+    } catch (const basic::LoadError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
@@ -367,8 +376,9 @@ bool EditorWindow::writeProgram(const std::string& path, const std::string& name
     editor->document()->setModified(false);
     showCaption();
     SpeakWait(TextWith(ownCopy ? kTextSavedOwnCopy : kTextSaved, name));
-    // Start runs what was saved.
-    if (windows.main && !windows.main->programRunning()) windows.main->LoadProgram(path, name);
+    // Start runs what was saved. A program that does not load yet is left to the line check
+    // and the run: an error box on every save of unfinished work would only be in the way.
+    if (windows.main && !windows.main->programRunning() && Loads(programText())) windows.main->LoadProgram(path, name);
     return true;
 }
 
