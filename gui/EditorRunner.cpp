@@ -69,6 +69,7 @@ void EditorRunner::startNow(bool stepping) {
         return;
     }
     program_ = nullptr;
+    editor_.showMessage({});  // the last pause's statement has run
 }
 
 void EditorRunner::stop() {
@@ -94,8 +95,11 @@ bool EditorRunner::pauseBefore(const basic::Program& program, int32_t statement)
 void EditorRunner::paused(const basic::PausedRun& run) {
     pausedRun_ = &run;
     editor_.showBasicLine(run.line());
+    const std::string statement =
+        Text(kTextLine) + " " + std::to_string(run.line()) + ": " + basic::StatementText(*program_, run.statement());
+    editor_.showMessage(statement);
     StopSpeech();
-    Speak(Text(kTextLine) + " " + std::to_string(run.line()) + ": " + basic::StatementText(*program_, run.statement()));
+    Speak(statement);
     waiting_ = true;
     if (runtimeHost.pump) runtimeHost.pump->waitWhile(waiting_);
     waiting_ = false;
@@ -127,6 +131,7 @@ void EditorRunner::askVariable() {
 
 void EditorRunner::reportFault(const std::string& message, int64_t line) {
     if (line >= 0) editor_.showBasicLine(line);
+    editor_.showMessage(message);
     StopSpeech();
     FaultSignal();
     SpeakWait(message);

@@ -4,8 +4,10 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -94,6 +96,11 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
     editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setCentralWidget(editor);
+    // The message line: what the line check, a save or the debugger said last, for the eyes
+    // and for a screen reader.
+    messageLine_ = new QLabel(this);
+    messageLine_->setObjectName("messageLine");
+    statusBar()->addWidget(messageLine_, 1);
     editor->installEventFilter(this);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { caretMoved(); });
     connect(editor->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
@@ -240,11 +247,16 @@ void EditorWindow::caretMoved() {
     if (!keyDown_ && lineToCheck_) QTimer::singleShot(0, this, [this] { RunGuarded([this] { checkLeftLine(); }); });
 }
 
+void EditorWindow::showMessage(const std::string& text) { messageLine_->setText(ToQt(text)); }
+
+std::string EditorWindow::message() const { return FromQt(messageLine_->text()); }
+
 void EditorWindow::checkLeftLine() {
     if (!lineToCheck_) return;
     const std::string line = *lineToCheck_;
     lineToCheck_.reset();
     const std::string message = basic::CheckLine(line);
+    showMessage(message);
     if (message.empty()) return;
     StopSpeech();
     LineFaultSound();
@@ -366,6 +378,7 @@ bool EditorWindow::writeProgram(const std::string& path, const std::string& name
     StopSpeech();
     if (error != 0) {
         const std::string message = TextWith(kTextCannotSave, Utf8ToCp1250(path), Utf8ToCp1250(std::strerror(error)));
+        showMessage(message);
         Speak(message);
         if (runtimeHost.shell) runtimeHost.shell->showMessage(message);
         return false;
@@ -375,7 +388,9 @@ bool EditorWindow::writeProgram(const std::string& path, const std::string& name
     name_ = name;
     editor->document()->setModified(false);
     showCaption();
-    SpeakWait(TextWith(ownCopy ? kTextSavedOwnCopy : kTextSaved, name));
+    const std::string saved = TextWith(ownCopy ? kTextSavedOwnCopy : kTextSaved, name);
+    showMessage(saved);
+    SpeakWait(saved);
     // Start runs what was saved. A program that does not load yet is left to the line check
     // and the run: an error box on every save of unfinished work would only be in the way.
     if (windows.main && !windows.main->programRunning() && Loads(programText())) windows.main->LoadProgram(path, name);

@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QLabel;
 class QPlainTextEdit;
 
 class EditorWindow : public QMainWindow {
@@ -54,6 +55,10 @@ public:
 
     // Shows the window with the focus in the text and speaks the program's name.
     void bringUp();
+    // The message line under the text (Windows-1250): what the line check, a save or the
+    // debugger said last; speaks nothing.
+    void showMessage(const std::string& text);
+    std::string message() const;
 
     // The editor's commands, as its menu and keys run them.
     bool save();              // Ctrl+S; a new program asks for its name
@@ -99,6 +104,7 @@ private:
 
     std::string path_, name_;
     std::set<int64_t> breakpoints_;
+    QLabel* messageLine_ = nullptr;
     // The caret's line since it came there, held by a cursor so that edits elsewhere keep it;
     // whether it has changed since; a line left changed and not yet checked.
     QTextCursor caretLineStart_;

@@ -19,6 +19,7 @@
 #include "gui/EditorWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/VoiceSettingsWindow.h"
+#include "gui/Windows.h"
 #include "platform/QtPump.h"
 #include "runtime/FileLocations.h"
 #include "runtime/Host.h"
@@ -64,10 +65,13 @@ protected:
         fileLocations.programFolders = {(dir / "user").string()};
         editor = new EditorWindow(window.get());
         window->attachEditor(*editor);
+        windows.main = window.get();
+        windows.editor = editor;
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {
+        windows = Windows{};
         voiceWindow.reset();
         window.reset();
         fileLocations = FileLocations{};
@@ -78,6 +82,7 @@ protected:
     // The editor open on `text`, as a program of the user's own.
     void edit(const std::string& text) {
         std::ofstream(dir / "user/prog.bas", std::ios::binary) << text;
+        window->Newsubmenu->trigger();  // as a pupil comes to the editor: the voice ready
         ASSERT_TRUE(editor->openProgram((dir / "user/prog.bas").string(), "prog"));
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     }
@@ -169,9 +174,10 @@ TEST_P(EditorRunnerFault, BringsTheEditorToTheLineAndSpeaksTheMessageAndTheLine)
         Qt::Key_F5, [] {}, [&] { return spoke(GetParam().lineSpoken); });
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
     EXPECT_EQ(editor->currentBasicLine(), GetParam().line);
-    EXPECT_TRUE(spoke(GetParam().message));
+    EXPECT_TRUE(spoke(GetParam().message)) << ::testing::PrintToString(speech->spoken());
+    EXPECT_EQ(editor->message(), GetParam().message);
     EXPECT_TRUE(spoke(GetParam().lineSpoken));
-    EXPECT_TRUE(host.shell.messages.empty());  // no box to dismiss
+    EXPECT_TRUE(host.shell.messages.empty()) << ::testing::PrintToString(host.shell.messages);  // no box to dismiss
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadAndRun, EditorRunnerFault,
@@ -179,22 +185,26 @@ INSTANTIATE_TEST_SUITE_P(LoadAndRun, EditorRunnerFault,
                                                      "Syntax error in line 20: THEN expected", "20 IF X = 1 PRINT 2"},
                                            FaultCase{"10 A = 0\n20 PRINT 1\n30 PRINT 1 / A\n", 30,
                                                      "Division by zero in line 30", "30 PRINT 1 / A"},
-                                           FaultCase{"10 GOSUB 100\n20 END\n100 RETURN\n110 RETURN\n", 110,
-                                                     "RETURN without GOSUB in line 110", "110 RETURN"}));
+                                           FaultCase{"10 GOSUB 100\n20 PRINT 2\n100 RETURN\n", 100,
+                                                     "RETURN without GOSUB in line 100", "100 RETURN"}));
 
 TEST_F(EditorRunnerTest, F8StepsStatementByStatementSpeakingEachAndTheEditorFollows) {
     edit("10 A = 5: B$ = \"hi\"\n20 IF A > 3 THEN 40\n30 PRINT \"no\"\n40 PRINT A; B$\n");
     std::vector<int64_t> editorLines;
+    std::vector<std::string> messages;  // the message line at each pause
     runWith(
         Qt::Key_F8,
         [&] {
             editorLines.push_back(editor->currentBasicLine());
+            messages.push_back(editor->message());
             key(Qt::Key_F8);
         },
         [&] { return printed("ready"); });
     EXPECT_EQ(spokenStarting("line "), (std::vector<std::string>{"line 10: A = 5", "line 10: B$ = \"hi\"",
                                                                  "line 20: IF A > 3 THEN 40", "line 40: PRINT A; B$"}));
     EXPECT_EQ(editorLines, (std::vector<int64_t>{10, 10, 20, 40}));
+    EXPECT_EQ(messages, spokenStarting("line "));
+    EXPECT_EQ(editor->message(), "");
     EXPECT_TRUE(printed(" 5 hi"));
     EXPECT_FALSE(printed("no"));
 }
@@ -271,7 +281,7 @@ TEST_F(EditorRunnerTest, VariableKeysOutsideAPauseSaySo) {
     edit("10 PRINT 1\n");
     speech->clearLog();
     key(Qt::Key_F7);
-    EXPECT_TRUE(spoke("The program is not paused."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spoke("The program is not paused."); }, 3000));
 }
 
 }  // namespace
