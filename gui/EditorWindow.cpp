@@ -146,7 +146,7 @@ void EditorWindow::setProgramText(const std::string& cp1250) {
     editor->setPlainText(ToQt(cp1250));
     editor->moveCursor(QTextCursor::Start);
     editor->document()->setModified(false);
-    caretLineStart_ = QTextCursor(editor->document()->firstBlock());
+    markCaretLine(editor->document()->firstBlock());
     caretLineChanged_ = false;
     lineToCheck_.reset();
     atEdge_ = false;
@@ -241,10 +241,17 @@ void EditorWindow::caretMoved() {
     const QTextBlock block = editor->textCursor().block();
     if (block == caretLineStart_.block()) return;
     if (caretLineChanged_) lineToCheck_ = FromQt(caretLineStart_.block().text());
-    caretLineStart_ = QTextCursor(block);
+    markCaretLine(block);
     caretLineChanged_ = false;
     // A key's release checks the line it left; a click or a command has no release to wait for.
     if (!keyDown_ && lineToCheck_) QTimer::singleShot(0, this, [this] { RunGuarded([this] { checkLeftLine(); }); });
+}
+
+void EditorWindow::markCaretLine(const QTextBlock& block) {
+    caretLineStart_ = QTextCursor(block);
+    // Typing into a line that was empty inserts at this very position: the mark stays at the
+    // line's start instead of moving on with the text (and past the line's end on Enter).
+    caretLineStart_.setKeepPositionOnInsert(true);
 }
 
 void EditorWindow::showMessage(const std::string& text) { messageLine_->setText(ToQt(text)); }

@@ -7,6 +7,7 @@
 // to whoever drives runs from the editor (the hooks below); F9 marks breakpoint lines here.
 
 #include <QMainWindow>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,7 @@ private:
     bool keyDown(int key, Qt::KeyboardModifiers modifiers);
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
     void caretMoved();
+    void markCaretLine(const QTextBlock& block);
     void checkLeftLine();
     void speakCaretLine();
     bool writeProgram(const std::string& path, const std::string& name);
@@ -107,7 +109,7 @@ private:
     QLabel* messageLine_ = nullptr;
     // The caret's line since it came there, held by a cursor so that edits elsewhere keep it;
     // whether it has changed since; a line left changed and not yet checked.
-    QTextCursor caretLineStart_;
+    QTextCursor caretLineStart_;  // the start of the caret's line, to know the line it leaves
     bool caretLineChanged_ = false;
     std::optional<std::string> lineToCheck_;
     bool keyDown_ = false;  // between a key's press and its release in the text

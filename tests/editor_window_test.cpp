@@ -297,6 +297,22 @@ TEST_F(EditorWindowTest, AChangedLineIsCheckedWhenTheCaretLeavesIt) {
     }
 }
 
+TEST_F(EditorWindowTest, LinesTypedIntoANewProgramAreCheckedAsEnterLeavesThemAndTheMessageStaysShown) {
+    Edit({""});
+    Type("10 PRINT 1");
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(Played(kFaultSound));
+    Type("20 IF 1 PRINT 2");
+    forget();
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Played(kFaultSound));
+    const Lines said = Said();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "THEN expected");
+    EXPECT_EQ(form->message(), "THEN expected");
+    EXPECT_EQ(form->programText(), "10 PRINT 1\n20 IF 1 PRINT 2\n");
+}
+
 TEST_F(EditorWindowTest, AnUnchangedLineIsNotCheckedAndALineWithoutNumberIsReported) {
     Edit({"10 PRINT +", "20 END"});
     Key(Qt::Key_Down);
