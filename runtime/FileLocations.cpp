@@ -73,6 +73,8 @@ FileLocations LocateFiles(const std::string& executablePath,
         locations.settingsFile = fs::path(executable).replace_extension(".ini").string();
         // The user's beside the executable; the shipped ones where the data files are read.
         locations.programFolders = {(executableFolder / kProgramsFolder).string(), kProgramsFolder};
+        // The user's programs folder is made by the editor's first save.
+        locations.ownFolders = {locations.programFolders[0]};
         return locations;
     }
 

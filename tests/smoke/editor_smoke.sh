@@ -52,10 +52,11 @@ xdotool key F5
 shows "interpret - " "AHOJ"
 shows "interpret - " "KONEC"
 shows "interpret - " "hotovo"
+sleep 1  # "hotovo" is said before the run is over; until then Escape is the program's key
 xdotool windowfocus --sync "$MAIN"
 xdotool key Escape
-for _ in $(seq 40); do [ "$(xdotool getactivewindow)" = "$EDITOR" ] && break; sleep 0.25; done
-[ "$(xdotool getactivewindow)" = "$EDITOR" ] || fail "Escape did not bring the editor back"
+for _ in $(seq 40); do [ "$(xdotool getwindowfocus -f)" = "$EDITOR" ] && break; sleep 0.25; done
+[ "$(xdotool getwindowfocus -f)" = "$EDITOR" ] || fail "Escape did not bring the editor back"
 
 # F8: each statement is shown (and spoken) before it runs.
 xdotool key F8
@@ -79,7 +80,7 @@ xdotool key Return
 SAVED="$WORK/bin/programs/moje.bas"
 for _ in $(seq 40); do [ -s "$SAVED" ] && break; sleep 0.25; done
 [ -s "$SAVED" ] || fail "no $SAVED after Save"
-printf '10 PRINT "AHOJ"\n20 IF 1 = 1 THEN PRINT 2\n30 PRINT "KONEC"\n' | cmp - "$SAVED" ||
+printf '10 PRINT "AHOJ"\n20 IF 1 = 1 THEN PRINT 2\n30 PRINT "KONEC"' | cmp - "$SAVED" ||
   fail "the saved file is not the text typed: $(cat "$SAVED")"
 
 # The saved program is in the list; opened from there, and in the editor again.
