@@ -428,6 +428,10 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 bool EditorWindow::keyDown(int key, Qt::KeyboardModifiers modifiers) {
     keyDown_ = true;
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (key != vk::Control) {
+        pressedKey_ = key;
+        pressedWithCtrl_ = ctrl;
+    }
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     // The run and debug keys belong to whoever drives runs; they run from the event loop,
     // after this key, so that the keys a running program reads are not held behind it.
@@ -454,7 +458,9 @@ void EditorWindow::keyUp(int key, Qt::KeyboardModifiers modifiers) {
     const std::string cell = BrailleCellReleased();
     if (!cell.empty()) editor->insertPlainText(ToQt(cell));
     checkLeftLine();
-    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    // Ctrl as it was when the key went down: it is often let go first (Ctrl+Home), and its
+    // release then comes before this key's.
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier) || (key == pressedKey_ && pressedWithCtrl_);
     const int line = caretLine();
     const int lines = editor->document()->blockCount();
     if (key == vk::Up || key == vk::Down) {

@@ -109,6 +109,8 @@ private:
     QLabel* messageLine_ = nullptr;
     // The caret's line since it came there, held by a cursor so that edits elsewhere keep it;
     // whether it has changed since; a line left changed and not yet checked.
+    int pressedKey_ = 0;  // the last key down but Ctrl, and whether Ctrl was held with it
+    bool pressedWithCtrl_ = false;
     QTextCursor caretLineStart_;  // the start of the caret's line, to know the line it leaves
     bool caretLineChanged_ = false;
     std::optional<std::string> lineToCheck_;

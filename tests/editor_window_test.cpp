@@ -192,6 +192,14 @@ TEST_F(EditorWindowTest, CaretKeysSpeakCharactersWordsAndLines) {
         Edit(kProgram, c.line, c.column);
         Key(c.key, c.modifiers);
         EXPECT_EQ(Said(), c.said) << c.line << ":" << c.column << " key " << c.key;
+        if (c.modifiers != Qt::ControlModifier) continue;
+        // Ctrl let go before the key, as a quick hand (and xdotool) does: the same speech.
+        Edit(kProgram, c.line, c.column);
+        QTest::keyPress(form->editor, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyPress(form->editor, c.key, Qt::ControlModifier);
+        QTest::keyRelease(form->editor, Qt::Key_Control, Qt::NoModifier);
+        QTest::keyRelease(form->editor, c.key, Qt::NoModifier);
+        EXPECT_EQ(Said(), c.said) << c.line << ":" << c.column << " key " << c.key << ", Ctrl let go first";
     }
 }
 
