@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "basic/Debugger.h"
 #include "basic/Numbers.h"
 #include "basic/Printer.h"
 #include "basic/Program.h"
@@ -42,7 +46,8 @@ constexpr int kDeepestGosub = 10000;
 constexpr int kDeepestFunctionCall = 50;
 
 constexpr double kLargestArray = 4 << 20;  // elements
-// Statements between two looks at the clock, the step budget and the event loop.
+// Statements between two looks at the clock, the step budget and the event loop; a debugged
+// or traced run looks before every statement.
 constexpr uint64_t kCheckEvery = 1024;
 
 template <typename Value>
@@ -73,8 +78,67 @@ void CheckLength(std::size_t length) {
     if (length > kLongestText) throw RunFault{kTextTextTooLong};
 }
 
+// A value as the debugger says it: a number as PRINT writes it without its blanks, a text as
+// it is.
+std::string Shown(double value) {
+    std::string text = NumberText(value);
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+const std::string& Shown(const std::string& text) { return text; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The position of an element in its array's values; nothing when the array is not made, has
+// another number of dimensions or the index is outside it. Indexes are cut to whole numbers
+// toward zero, as the run cuts them.
+template <typename Value>
+std::optional<std::size_t> Offset(const Array<Value>& array, const std::vector<double>& indexes) {
+    if (!array.made || indexes.size() != array.bounds.size()) return std::nullopt;
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        const double index = std::trunc(indexes[k]);
+        const int32_t bound = array.bounds[k];
+        if (!(index >= 0 && index <= bound)) return std::nullopt;
+        offset = offset * (static_cast<std::size_t>(bound) + 1) + static_cast<std::size_t>(index);
+    }
+    return offset;
+}
+
+// "D(3)", "E$(1, 2)".
+std::string ElementName(const std::string& array, const std::vector<double>& indexes) {
+    std::string name = array + "(";
+    for (std::size_t k = 0; k < indexes.size(); ++k) name += (k > 0 ? ", " : "") + Shown(std::trunc(indexes[k]));
+    return name + ")";
+}
+
+// The variables a paused statement uses, each named once: "A is 5, B$ is hello".
+class UsedVariables {
+public:
+    template <typename Value>
+    void add(const std::string& name, const Value& value) {
+        for (const std::string& seen : names_)
+            if (seen == name) return;
+        names_.push_back(name);
+        if (!text_.empty()) text_ += Text(kTextListSeparator);
+        text_ += TextWith(kTextVariableIs, name, Shown(value));
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::vector<std::string> names_;
+    std::string text_;
+};
+
+class Pause;
+
 class Machine {
 public:
+    friend class Pause;
+
     Machine(const Program& program, const RunOptions& options)
         : p_(program),
           options_(options),
@@ -88,13 +152,14 @@ public:
 
     void run() {
         lastEvents_ = std::chrono::steady_clock::now();
-        countdown_ = nextCountdown();
+        stepwise_ = options_.debugger != nullptr;
+        countdown_ = period_ = nextCountdown();
         const auto count = static_cast<int32_t>(p_.statements.size());
         int32_t pc = 0;
         while (pc < count && !stopRequested) {
             current_ = pc;
             const Stmt& s = p_.statements[static_cast<std::size_t>(pc++)];
-            if (--countdown_ == 0) checkpoint();
+            if (--countdown_ == 0 && !checkpoint()) return;
             switch (s.kind) {
                 case St::Nop: break;
                 case St::Print: print(s); break;
@@ -148,6 +213,7 @@ public:
                 case St::Beep: Beep(); break;
                 case St::Click: Click(number(s.a)); break;
                 case St::Randomize: RandomizeFromClock(); break;
+                case St::Trace: trace(s.a != 0); break;
             }
         }
     }
@@ -157,24 +223,266 @@ public:
 private:
     const Expr& node(int32_t e) const { return p_.exprs[static_cast<std::size_t>(e)]; }
 
+    // The statements until the next checkpoint: the one after the last that the step budget
+    // allows comes to a checkpoint.
     uint64_t nextCountdown() const {
-        if (options_.maxSteps == 0) return kCheckEvery;
+        const uint64_t every = stepwise_ ? 1 : kCheckEvery;
+        if (options_.maxSteps == 0) return every;
         const uint64_t left = options_.maxSteps - steps_;
-        return left < kCheckEvery ? left + 1 : kCheckEvery;
+        return left < every ? left + 1 : every;
     }
 
-    // Every kCheckEvery statements: the step budget, and the event loop when it has not run
-    // for a while, so Stop, Exit and the window's painting are answered during a busy loop.
-    void checkpoint() {
-        steps_ += kCheckEvery;
-        if (options_.maxSteps != 0 && steps_ >= options_.maxSteps) throw RunFault{kTextStepLimit};
-        countdown_ = nextCountdown();
-        if (options_.eventInterval_ms <= 0 || runtimeHost.pump == nullptr) return;
+    // Every kCheckEvery statements (before each one when stepwise): the step budget, the
+    // debugger and the trace, and the event loop when it has not run for a while, so Stop,
+    // Exit and the window's painting are answered during a busy loop. False when a stop was
+    // requested: the run ends before the statement. Kept out of the loop's own code, so that
+    // the loop keeps its registers.
+    [[gnu::noinline, gnu::cold]] bool checkpoint() {
+        steps_ += period_;  // the statements begun since the last checkpoint, this one with them
+        if (options_.maxSteps != 0 && steps_ > options_.maxSteps) throw RunFault{kTextStepLimit};
+        if (stepwise_) {
+            beforeStatement();
+            if (stopRequested) return false;
+        }
+        countdown_ = period_ = nextCountdown();
+        if (options_.eventInterval_ms <= 0 || runtimeHost.pump == nullptr) return true;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastEvents_ >= std::chrono::milliseconds(options_.eventInterval_ms)) {
             runtimeHost.pump->processMessages();
             lastEvents_ = std::chrono::steady_clock::now();
         }
+        return !stopRequested;
+    }
+
+    // The debugger's pause and the trace's line number, before the statement `current_`.
+    void beforeStatement();
+
+    // TRON and TROFF. While the trace is on every statement comes to a checkpoint.
+    [[gnu::noinline, gnu::cold]] void trace(bool on) {
+        trace_ = on;
+        tracedLine_ = currentLine();
+        const bool stepwise = on || options_.debugger != nullptr;
+        if (stepwise && !stepwise_) {
+            steps_ += period_ - countdown_;  // the statements begun in this period, TRON with them
+            countdown_ = period_ = 1;
+        }
+        stepwise_ = stepwise;
+    }
+
+    // ---- what a debugger reads while the run waits ----
+    // (cold: none of it may take the inlining that the run's own code gets)
+
+    // Statement `i` and the statements of its THEN and ELSE parts (written inside its text).
+    [[gnu::cold]] std::string usedVariables(int32_t i) {
+        UsedVariables used;
+        const auto first = static_cast<std::size_t>(i);
+        std::size_t last = first + 1;
+        if (first < p_.sources.size()) {
+            const StatementSource& source = p_.sources[first];
+            while (last < p_.sources.size() && p_.sources[last].text == source.text &&
+                   p_.sources[last].begin >= source.begin && p_.sources[last].end <= source.end)
+                ++last;
+        }
+        for (std::size_t k = first; k < last; ++k) usedBy(p_.statements[k], used);
+        return used.text();
+    }
+
+    [[gnu::cold]] void usedBy(const Stmt& s, UsedVariables& used) {
+        const auto exprs = [&](std::initializer_list<int32_t> list) {
+            for (int32_t e : list)
+                if (e >= 0) usedIn(e, used);
+        };
+        const auto targets = [&](int32_t first, int32_t count) {
+            for (int32_t k = 0; k < count; ++k) usedAt(p_.targets[static_cast<std::size_t>(first + k)], used);
+        };
+        switch (s.kind) {
+            case St::Print:
+                for (int32_t k = 0; k < s.b; ++k) exprs({p_.printItems[static_cast<std::size_t>(s.a + k)].expr});
+                break;
+            case St::Input:
+            case St::Read: targets(s.c, s.d); break;
+            case St::Let:
+                targets(s.a, 1);
+                exprs({s.b});
+                break;
+            case St::Append:
+                used.add(p_.textNames[static_cast<std::size_t>(s.slot)], texts_[static_cast<std::size_t>(s.slot)]);
+                exprs({s.b});
+                break;
+            case St::If:
+            case St::On:
+            case St::Click: exprs({s.a}); break;
+            case St::Sound: exprs({s.a, s.b, s.c}); break;
+            case St::For:
+                used.add(p_.numberNames[static_cast<std::size_t>(s.slot)], numbers_[static_cast<std::size_t>(s.slot)]);
+                exprs({s.a, s.b, s.c});
+                break;
+            case St::Next:
+                if (s.b == 0 && !loops_.empty()) usedScalar(loops_.back().slot, used);
+                for (int32_t k = 0; k < s.b; ++k) usedScalar(p_.indexes[static_cast<std::size_t>(s.a + k)], used);
+                break;
+            case St::Dim:
+                for (int32_t k = 0; k < s.b; ++k) {
+                    const DimItem& item = p_.dims[static_cast<std::size_t>(s.a + k)];
+                    for (int32_t b = 0; b < item.indexCount; ++b)
+                        exprs({p_.indexes[static_cast<std::size_t>(item.firstIndex + b)]});
+                }
+                break;
+            default: break;
+        }
+    }
+
+    [[gnu::cold]] void usedScalar(int32_t slot, UsedVariables& used) {
+        used.add(p_.numberNames[static_cast<std::size_t>(slot)], numbers_[static_cast<std::size_t>(slot)]);
+    }
+
+    [[gnu::cold]] void usedAt(const Target& t, UsedVariables& used) {
+        if (!t.isElement) {
+            if (t.isText)
+                used.add(p_.textNames[static_cast<std::size_t>(t.slot)], texts_[static_cast<std::size_t>(t.slot)]);
+            else
+                usedScalar(t.slot, used);
+            return;
+        }
+        usedElement(t.isText, t.slot, t.firstIndex, t.indexCount, used);
+    }
+
+    // The variables of an expression in the order they are written; a function's arguments,
+    // not its body.
+    [[gnu::cold]] void usedIn(int32_t e, UsedVariables& used) {
+        const Expr& x = node(e);
+        switch (x.op) {
+            case Op::Number:
+            case Op::Text: return;
+            case Op::NumVar: usedScalar(x.slot, used); return;
+            case Op::TextVar:
+                used.add(p_.textNames[static_cast<std::size_t>(x.slot)], texts_[static_cast<std::size_t>(x.slot)]);
+                return;
+            case Op::NumElement:
+            case Op::TextElement: usedElement(x.isText, x.slot, x.a, x.b, used); return;
+            case Op::FnNumber:
+            case Op::FnText:
+                for (int32_t k = 0; k < x.b; ++k) usedIn(p_.indexes[static_cast<std::size_t>(x.a + k)], used);
+                return;
+            default:
+                for (int32_t child : {x.a, x.b, x.c})
+                    if (child >= 0) usedIn(child, used);
+        }
+    }
+
+    // An element with its indexes' values, then the variables of the indexes. One whose array
+    // is not made yet, or whose index cannot be worked out without side effects or is outside
+    // the array, is left out.
+    [[gnu::cold]] void usedElement(bool isText, int32_t slot, int32_t first, int32_t count, UsedVariables& used) {
+        std::vector<double> indexes;
+        for (int32_t k = 0; k < count; ++k) {
+            const std::optional<double> index = quietNumber(p_.indexes[static_cast<std::size_t>(first + k)]);
+            if (!index) break;
+            indexes.push_back(*index);
+        }
+        if (indexes.size() == static_cast<std::size_t>(count)) {
+            const auto a = static_cast<std::size_t>(slot);
+            if (isText) {
+                const auto at = Offset(textArrays_[a], indexes);
+                if (at) used.add(ElementName(p_.textArrayNames[a], indexes), textArrays_[a].values[*at]);
+            } else {
+                const auto at = Offset(numberArrays_[a], indexes);
+                if (at) used.add(ElementName(p_.numberArrayNames[a], indexes), numberArrays_[a].values[*at]);
+            }
+        }
+        for (int32_t k = 0; k < count; ++k) usedIn(p_.indexes[static_cast<std::size_t>(first + k)], used);
+    }
+
+    // The value of a number expression when working it out changes nothing: no RND, INKEY$,
+    // TIME$ or FN, no array made by being read; nothing when it has such a part or fails.
+    [[gnu::cold]] std::optional<double> quietNumber(int32_t e) {
+        if (!quiet(e)) return std::nullopt;
+        try {
+            return number(e);
+        } catch (const RunFault&) {
+            return std::nullopt;
+        } catch (const KvError&) {
+            return std::nullopt;
+        }
+    }
+
+    [[gnu::cold]] bool quiet(int32_t e) const {
+        const Expr& x = node(e);
+        switch (x.op) {
+            case Op::Number:
+            case Op::NumVar:
+            case Op::Text:
+            case Op::TextVar: return true;
+            case Op::Rnd:
+            case Op::Inkey:
+            case Op::Time:
+            case Op::FnNumber:
+            case Op::FnText:
+            case Op::TypeMismatch: return false;
+            case Op::NumElement:
+            case Op::TextElement: {
+                const auto a = static_cast<std::size_t>(x.slot);
+                if (!(x.isText ? textArrays_[a].made : numberArrays_[a].made)) return false;
+                for (int32_t k = 0; k < x.b; ++k)
+                    if (!quiet(p_.indexes[static_cast<std::size_t>(x.a + k)])) return false;
+                return true;
+            }
+            default:
+                for (int32_t child : {x.a, x.b, x.c})
+                    if (child >= 0 && !quiet(child)) return false;
+                return true;
+        }
+    }
+
+    // "A", "b$", "D(3)", "E$(1, 2)": a variable, or an element with constant indexes.
+    [[gnu::cold]] std::optional<std::string> valueOf(std::string_view written) const {
+        std::size_t i = 0;
+        const auto blanks = [&] {
+            while (i < written.size() && written[i] == ' ') ++i;
+        };
+        blanks();
+        std::string name;
+        while (i < written.size() && (IsNameChar(written[i]))) name += Upper(written[i++]);
+        if (i < written.size() && written[i] == '$') name += written[i++];
+        if (name.empty()) return std::nullopt;
+        const bool isText = name.back() == '$';
+        blanks();
+        if (i == written.size()) {
+            const auto& names = isText ? p_.textNames : p_.numberNames;
+            for (std::size_t slot = 0; slot < names.size(); ++slot) {
+                if (names[slot] != name) continue;
+                return isText ? texts_[slot] : Shown(numbers_[slot]);
+            }
+            return std::nullopt;
+        }
+        if (written[i] != '(') return std::nullopt;
+        const std::size_t close = written.find(')', i);
+        if (close == std::string_view::npos || written.find_first_not_of(' ', close + 1) != std::string_view::npos)
+            return std::nullopt;
+        std::vector<double> indexes;
+        std::string_view list = written.substr(i + 1, close - i - 1);
+        for (;;) {
+            const std::size_t comma = std::min(list.find(','), list.size());
+            std::string index(list.substr(0, comma));
+            while (!index.empty() && index.back() == ' ') index.pop_back();
+            index.erase(0, std::min(index.find_first_not_of(' '), index.size()));
+            if (!IsValNumber(index)) return std::nullopt;
+            indexes.push_back(ValText(index));
+            if (comma == list.size()) break;
+            list.remove_prefix(comma + 1);
+        }
+        const auto& names = isText ? p_.textArrayNames : p_.numberArrayNames;
+        for (std::size_t slot = 0; slot < names.size(); ++slot) {
+            if (names[slot] != name) continue;
+            if (isText) {
+                const auto at = Offset(textArrays_[slot], indexes);
+                if (at) return textArrays_[slot].values[*at];
+            } else {
+                const auto at = Offset(numberArrays_[slot], indexes);
+                if (at) return Shown(numberArrays_[slot].values[*at]);
+            }
+        }
+        return std::nullopt;
     }
 
     // ---- values ----
@@ -658,11 +966,46 @@ private:
     std::size_t nextData_ = 0;              // the DATA item READ takes next
     int calls_ = 0;                         // DEF FN calls under way
     int32_t current_ = 0;
-    uint64_t steps_ = 0;
+    uint64_t steps_ = 0;          // statements begun, up to the last checkpoint
     std::size_t used_bytes_ = 0;  // charged to the memory budget
-    uint64_t countdown_ = 0;
+    uint64_t countdown_ = 0;      // statements until the next checkpoint
+    uint64_t period_ = 0;         // what the countdown started from
+    bool stepwise_ = false;       // a checkpoint before every statement
+    bool trace_ = false;          // TRON
+    int64_t tracedLine_ = -1;     // the line of the statement before, while stepwise
     std::chrono::steady_clock::time_point lastEvents_;
 };
+
+// The run as a debugger sees it while it waits before a statement.
+class Pause final : public PausedRun {
+public:
+    explicit Pause(Machine& machine) : machine_(machine) {}
+    int32_t statement() const override { return machine_.current_; }
+    int64_t line() const override { return machine_.currentLine(); }
+    std::string usedVariables() const override { return machine_.usedVariables(machine_.current_); }
+    std::optional<std::string> valueOf(std::string_view name) const override { return machine_.valueOf(name); }
+
+private:
+    Machine& machine_;
+};
+
+[[gnu::cold]] void Machine::beforeStatement() {
+    const auto i = static_cast<std::size_t>(current_);
+    Debugger* debugger = options_.debugger;
+    const bool added = i < p_.sources.size() && p_.sources[i].added;
+    if (debugger != nullptr && !added && debugger->pauseBefore(p_, current_)) {
+        debugger->paused(Pause(*this));
+        if (stopRequested) return;
+        lastEvents_ = std::chrono::steady_clock::now();  // the debugger ran the event loop
+    }
+    const int64_t line = p_.statements[i].line;
+    // A new line, the same line begun again, or a jump back into a line left before.
+    if (trace_ && (line != tracedLine_ || StartsLine(p_, current_))) {
+        const std::string number = std::to_string(line);
+        PrintSpoken("[" + number + "]", number, 1);
+    }
+    tracedLine_ = line;
+}
 
 // Marks the run for its duration, however it ends.
 struct RunningScope {
@@ -679,18 +1022,23 @@ void Run(const Program& program, const RunOptions& options) {
     if (program.statements.empty()) return;
     RunningScope scope;
     Machine machine(program, options);
+    const auto failed = [&](const std::string& what) {
+        const int64_t line = machine.currentLine();
+        return RunError(TextWith(kTextErrorInLine, std::to_string(line), what), line);
+    };
     try {
         machine.run();
     } catch (const RunFault& fault) {
-        if (fault.text == kTextStepLimit)
-            throw StepLimitReached(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(fault.text)));
-        throw KvError(
-            TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), TextWith(fault.text, fault.detail)));
+        if (fault.text == kTextStepLimit) {
+            const RunError error = failed(Text(fault.text));
+            throw StepLimitReached(error.what(), error.line());
+        }
+        throw failed(TextWith(fault.text, fault.detail));
     } catch (const std::bad_alloc&) {
         // Beyond the budget, the system itself refused: the same message, not an abort.
-        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), Text(kTextOutOfMemory)));
+        throw failed(Text(kTextOutOfMemory));
     } catch (const KvError& error) {
-        throw KvError(TextWith(kTextErrorInLine, std::to_string(machine.currentLine()), error.what()));
+        throw failed(error.what());
     }
 }
 

@@ -35,6 +35,8 @@ constexpr Keyword kTable[] = {
     {"BEEP", Kw::Beep, Statement, Op::TypeMismatch, false, "", "plays a beep"},
     {"CLICK", Kw::Click, Statement, Op::TypeMismatch, false, "", "plays a click"},
     {"RANDOMIZE", Kw::Randomize, Statement, Op::TypeMismatch, false, "", "starts RND from the clock"},
+    {"TRON", Kw::Tron, Statement, Op::TypeMismatch, false, "", "writes and says each line's number as it runs"},
+    {"TROFF", Kw::Troff, Statement, Op::TypeMismatch, false, "", "stops writing the line numbers"},
     // words inside statements
     {"THEN", Kw::Then, Word},
     {"ELSE", Kw::Else, Word},

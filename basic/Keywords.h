@@ -40,6 +40,8 @@ enum class Kw : uint8_t {
     Read,
     Restore,
     Def,
+    Tron,
+    Troff,
     // words inside statements and expressions
     Then,
     Else,

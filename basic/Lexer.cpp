@@ -52,12 +52,14 @@ public:
     Lexer(const std::string& line, std::size_t start, Reading reading) : line_(line), i_(start), reading_(reading) {}
 
     std::vector<Token> run() {
+        std::size_t end = line_.size();
         while (i_ < line_.size()) {
             const char c = line_[i_];
             if (c == ' ' || c == '\t' || c == '\r') {
                 ++i_;
             } else if (c == '\'') {
-                break;  // a comment to the end of the line
+                end = i_;  // a comment to the end of the line: the statement before it ends here
+                break;
             } else if (c == '"') {
                 text();
             } else if (IsDigit(c) || (c == '.' && i_ + 1 < line_.size() && IsDigit(line_[i_ + 1]))) {
@@ -70,7 +72,7 @@ public:
                 throw Unexpected(c);
             }
         }
-        push({Tk::End, nullptr, {}, 0, line_.size()});
+        push({Tk::End, nullptr, {}, 0, end});
         return std::move(tokens_);
     }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "basic/Parser.h"
 #include "runtime/TextNumbers.h"
@@ -18,8 +19,10 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string SyntaxMessage(int64_t line, const Fault& fault) {
-    return TextWith(kTextSyntaxError, std::to_string(line), TextWith(fault.text, fault.first));
+LoadError SyntaxError(int64_t line, const Fault& fault) {
+    std::string what = TextWith(fault.text, fault.first);
+    const std::string message = TextWith(kTextSyntaxError, std::to_string(line), what);
+    return LoadError(message, line, std::move(what));
 }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
@@ -84,19 +87,19 @@ std::shared_ptr<const Program> Load(std::string_view source) {
             try {
                 parser.line(previous < 0 ? 0 : previous, text, i);
             } catch (const Fault& fault) {
-                throw LoadError(SyntaxMessage(fileLine, fault), fileLine);
+                throw SyntaxError(fileLine, fault);
             }
             continue;
         }
         const int64_t number = std::stoll(text.substr(i, digits - i));
         if (number > 2147483647 || (digits < text.size() && IsDigit(text[digits])))
-            throw LoadError(SyntaxMessage(fileLine, {kTextLineNumberExpected, {}}), fileLine);
-        if (number <= previous) throw LoadError(SyntaxMessage(number, {kTextLineOrder, {}}), number);
+            throw SyntaxError(fileLine, {kTextLineNumberExpected, {}});
+        if (number <= previous) throw SyntaxError(number, {kTextLineOrder, {}});
         previous = number;
         try {
             parser.line(number, text, digits);
         } catch (const Fault& fault) {
-            throw LoadError(SyntaxMessage(number, fault), number);
+            throw SyntaxError(number, fault);
         }
     }
     return parser.finish();

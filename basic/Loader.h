@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/KvError.h"
 
@@ -19,11 +20,16 @@ struct Program;  // the prepared program; never changes once loaded
 // interface language ("Syntax error in line 120: THEN expected").
 class LoadError : public KvError {
 public:
-    LoadError(const std::string& message, int64_t line) : KvError(message), line_(line) {}
+    LoadError(const std::string& message, int64_t line, std::string fault = {})
+        : KvError(message), line_(line), fault_(fault.empty() ? message : std::move(fault)) {}
     int64_t line() const { return line_; }  // -1 when the fault is not on one line
+    // What is wrong, without the line ("THEN expected"); the whole message when the fault
+    // is not on one line.
+    const std::string& fault() const { return fault_; }
 
 private:
     int64_t line_;
+    std::string fault_;
 };
 
 // A program file's bytes as the Windows-1250 text the runtime works in: UTF-8 is converted,

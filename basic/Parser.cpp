@@ -62,6 +62,7 @@ void Parser::line(int64_t number, const std::string& text, std::size_t start) {
     reading_ = Reading::WholeWords;
     pos_ = 0;
     line_ = number;
+    program_->lineTexts.push_back(text);
     lineStarts_.emplace(number, static_cast<int32_t>(program_->statements.size()));
     lineData_.emplace(number, program_->data.size());
     endOfLineJumps_.clear();
@@ -153,6 +154,7 @@ Parser::Mark Parser::mark() const {
 void Parser::undo(const Mark& m) {
     Program& p = *program_;
     p.statements.resize(m.statements);
+    p.sources.resize(m.statements);
     p.exprs.resize(m.exprs);
     depths_.resize(m.exprs);
     p.texts.resize(m.texts);
@@ -173,7 +175,14 @@ void Parser::undo(const Mark& m) {
 int32_t Parser::add(Stmt statement) {
     statement.line = line_;
     program_->statements.push_back(statement);
+    program_->sources.emplace_back();
     return static_cast<int32_t>(program_->statements.size() - 1);
+}
+
+int32_t Parser::addedJump() {
+    const int32_t index = add({St::Goto});
+    program_->sources.back().added = true;
+    return index;
 }
 
 // Adds a node. Its depth (the longest way down to a leaf) is limited, so that neither this
@@ -264,7 +273,21 @@ void Parser::statements() {
     }
 }
 
+// One statement as written; the statements it adds (an IF's, and those of its THEN and ELSE
+// parts that have no text of their own) get its text.
 void Parser::statement() {
+    const std::size_t first = program_->statements.size();
+    const auto begin = static_cast<uint32_t>(peek().offset);
+    statementAsWritten();
+    const auto end = static_cast<uint32_t>(peek().offset);
+    const auto text = static_cast<int32_t>(program_->lineTexts.size() - 1);
+    for (std::size_t i = first; i < program_->sources.size(); ++i) {
+        StatementSource& source = program_->sources[i];
+        if (source.text < 0) source.text = text, source.begin = begin, source.end = end;
+    }
+}
+
+void Parser::statementAsWritten() {
     if (atStatementEnd()) {
         add({St::Nop});
         return;
@@ -321,6 +344,13 @@ void Parser::keywordStatement(Kw keyword) {
         case Kw::Cls: add({St::Cls}); break;
         case Kw::Beep: add({St::Beep}); break;
         case Kw::Randomize: add({St::Randomize}); break;
+        case Kw::Tron:
+        case Kw::Troff: {
+            Stmt s{St::Trace};
+            s.a = keyword == Kw::Tron ? 1 : 0;
+            add(s);
+            break;
+        }
         case Kw::Click: {
             Stmt s{St::Click};
             s.a = number(expression());
@@ -451,7 +481,7 @@ void Parser::input() {
 // the line would run as if it were not there.
 void Parser::branch(const char* after) {
     if (at(Tk::Number))
-        jumpTo(add({St::Goto}), lineNumber());
+        jumpTo(addedJump(), lineNumber());
     else if (atStatementEnd())
         throw Fault{kTextNothingAfter, after};
     else
@@ -465,13 +495,13 @@ void Parser::ifStatement() {
     if (isText(s.a)) s.a = expr({Op::TypeMismatch, false});
     const int32_t ifIndex = add(s);
     if (acceptKeyword(Kw::Goto)) {
-        jumpTo(add({St::Goto}), lineNumber());
+        jumpTo(addedJump(), lineNumber());
     } else {
         expectKeyword(Kw::Then, "THEN");
         branch("THEN");
     }
     if (acceptKeyword(Kw::Else)) {
-        const int32_t skipElse = add({St::Goto});  // the THEN part done: over the ELSE part
+        const int32_t skipElse = addedJump();  // the THEN part done: over the ELSE part
         endOfLineJumps_.push_back(skipElse);
         program_->statements[static_cast<std::size_t>(ifIndex)].target =
             static_cast<int32_t>(program_->statements.size());

@@ -54,6 +54,7 @@ private:
     Mark mark() const;
     void undo(const Mark& m);
     int32_t add(Stmt statement);
+    int32_t addedJump();  // a GOTO that stands for THEN's or ELSE's line, or jumps over ELSE
     int32_t expr(Expr node);
     bool isText(int32_t e) const { return program_->exprs[static_cast<std::size_t>(e)].isText; }
     int32_t typed(int32_t e, bool wantText);
@@ -69,6 +70,7 @@ private:
     void topStatements();
     void statements();
     void statement();
+    void statementAsWritten();
     void keywordStatement(Kw keyword);
     void go(bool gosub);
     int32_t target();

@@ -114,6 +114,7 @@ enum class St : uint8_t {
     On,       // a = index expression, b = first line in `jumps`, c = count, d = 1 for GOSUB
     Read,     // c = first target in `targets`, d = count
     Restore,  // a = the first DATA item to read next
+    Trace,    // TRON (a = 1) and TROFF (a = 0)
 };
 
 struct Stmt {
@@ -156,6 +157,16 @@ struct DimItem {
     int32_t firstIndex, indexCount;  // the bounds' expressions in `indexes`
 };
 
+// Where a statement stands in the program's text, for the debugger; a run without one never
+// reads it.
+struct StatementSource {
+    int32_t text = -1;            // the source line, in Program::lineTexts
+    uint32_t begin = 0, end = 0;  // the statement's characters in it
+    // A jump the parser adds (THEN's or ELSE's line number, the way over ELSE): it has the
+    // text of the IF it belongs to, and a debugger is not asked about it.
+    bool added = false;
+};
+
 struct Program {
     std::vector<Stmt> statements;
     std::vector<Expr> exprs;
@@ -170,6 +181,9 @@ struct Program {
     std::vector<UserFunction> functions;
     // Variable names by slot, upper case (for messages and tests).
     std::vector<std::string> numberNames, textNames, numberArrayNames, textArrayNames;
+    // For the debugger: each statement's place in the text, and the source lines as read.
+    std::vector<StatementSource> sources;
+    std::vector<std::string> lineTexts;
 };
 
 }  // namespace basic

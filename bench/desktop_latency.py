@@ -5,7 +5,7 @@ OpenAL's PulseAudio back end as before that stream existed) to a private, headle
 with pipewire-pulse and wireplumber, against speech-dispatcher's espeak-ng module speaking
 the same characters to the same sink, as a screen reader speaks typed characters.
 
-    bench/desktop_latency.py BUILD_DIR [KEYS] [--openal-pulse]
+    bench/desktop_latency.py BUILD_DIR [KEYS] [--openal-pulse] [--editor]
 
 Method. The program is started with its shipped files only (no user settings; ALSOFT_LOGLEVEL=3
 only so that OpenAL Soft logs the buffer the server granted its PulseAudio stream), the game
@@ -28,6 +28,11 @@ after 6 s of silence (the stream is no longer scheduled), every other tenth one 
 and every tenth other one 0.1 s after the echo of a key before it has ended,
 while the device still mixes (through PulseAudio with the server's stream buffer, tlength,
 full ahead of it): each reported on its own, not in the main figures.
+
+With --editor the same keys, by the same method, are first typed into the program editor
+(opened from the main window with Ctrl+N, a new empty program) and reported as
+editor_key_to_audible_ms_*; then the input dialog is measured as always, in the same run, so
+that the two figures compare under the same load.
 
 Recording clock against the key clock. Key times are CLOCK_MONOTONIC in this process. For
 every graph cycle the recorder writes the cycle's start as the graph's driver stamped it and
@@ -297,9 +302,73 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(p * len(values)))]
 
 
+def measure(dpy, xtest, X, XK, recorder, client, env, keys):
+    """Types `keys` letters into the window that has the focus, each followed by the same
+    character from speech-dispatcher: (kind, event time, first loud sample) for every onset
+    heard, the XTEST round trips, and the streams' latencies seen at the sixth key."""
+    letters = "abcdefghijklmnoprstuvyz"
+    round_trips = []
+    onsets = []  # (kind, event time, first loud sample)
+    granted = []
+    for i in range(keys):
+        ch = letters[i % len(letters)]
+        code = dpy.keysym_to_keycode(XK.string_to_keysym(ch))
+        kind = {9: "idle", 4: "running"}.get(i % 10, "key")
+        if i % 20 == 19:
+            kind = "rest"
+        if not wait_silence(recorder):
+            log(f"key {i}: no silence before it")
+        if kind == "idle":
+            time.sleep(3.0)  # longer than the program's idle time: its device stops mixing
+        if kind == "rest":
+            time.sleep(6.0)  # longer than its rest time too: its stream is no longer scheduled
+        if kind == "running":
+            # A key just after the previous echo has ended: the device still mixes.
+            press(dpy, xtest, X, code)
+            wait_silence(recorder, span_s=0.1)
+        t_key, round_trip = press(dpy, xtest, X, code)
+        round_trips.append(round_trip)
+        onset = find_onset(recorder, t_key)
+        if onset is None:
+            log(f"key {i} ({ch}): no echo heard")
+        else:
+            onsets.append((kind, t_key, onset))
+        if i == 5:
+            granted = sink_input_report(env)
+        wait_silence(recorder)
+        t_say = time.monotonic()
+        client.char(ch)
+        onset = find_onset(recorder, t_say, 3.0)
+        if onset is None:
+            log(f"speech-dispatcher {i} ({ch}): nothing heard")
+        else:
+            onsets.append(("speechd", t_say, onset))
+    return onsets, round_trips, granted
+
+
+def open_editor(env):
+    main = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^interpret - ")
+    if not main:
+        sys.exit("desktop_latency: no main window")
+    # Ctrl+N again now and then: the window may not take keys yet while it starts.
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        xdotool(env, "windowfocus", "--sync", main[0])
+        xdotool(env, "key", "ctrl+n")
+        for _ in range(15):
+            editor = xdotool(env, "search", "--onlyvisible", "--name", "^(Editor programu|Program editor)")
+            if editor:
+                time.sleep(0.5)
+                xdotool(env, "windowfocus", "--sync", editor[0])
+                return editor[0]
+            time.sleep(0.2)
+    sys.exit("desktop_latency: the editor never opened")
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     through_pulse = "--openal-pulse" in sys.argv[1:]
+    editor = "--editor" in sys.argv[1:]
     build = os.path.abspath(args[0]) if args else None
     if not build:
         sys.exit(__doc__)
@@ -340,47 +409,16 @@ def main():
             app_env["ALSOFT_DRIVERS"] = "pulse"
         app = subprocess.Popen([f"{work}/bin/interpret"], cwd=f"{work}/run", env=app_env,
                                stdout=open(f"{work}/app.log", "w"), stderr=subprocess.STDOUT)
+        dpy = xdisplay.Display(env["DISPLAY"])
+        if editor:
+            open_editor(env)
+            wait_silence(recorder, 30)
+            editor_onsets, _, _ = measure(dpy, xtest, X, XK, recorder, client, env, keys)
+            wait_silence(recorder)
         open_input_dialog(env)
         wait_silence(recorder, 30)
-
-        dpy = xdisplay.Display(env["DISPLAY"])
-        letters = "abcdefghijklmnoprstuvyz"
-        ours, theirs, after_idle, after_rest, running, round_trips = [], [], [], [], [], []
-        onsets = []  # (kind, event time, first loud sample)
-        granted = []
-        for i in range(keys):
-            ch = letters[i % len(letters)]
-            code = dpy.keysym_to_keycode(XK.string_to_keysym(ch))
-            kind = {9: "idle", 4: "running"}.get(i % 10, "key")
-            if i % 20 == 19:
-                kind = "rest"
-            if not wait_silence(recorder):
-                log(f"key {i}: no silence before it")
-            if kind == "idle":
-                time.sleep(3.0)  # longer than the program's idle time: its device stops mixing
-            if kind == "rest":
-                time.sleep(6.0)  # longer than its rest time too: its stream is no longer scheduled
-            if kind == "running":
-                # A key just after the previous echo has ended: the device still mixes.
-                press(dpy, xtest, X, code)
-                wait_silence(recorder, span_s=0.1)
-            t_key, round_trip = press(dpy, xtest, X, code)
-            round_trips.append(round_trip)
-            onset = find_onset(recorder, t_key)
-            if onset is None:
-                log(f"key {i} ({ch}): no echo heard")
-            else:
-                onsets.append((kind, t_key, onset))
-            if i == 5:
-                granted = sink_input_report(env)
-            wait_silence(recorder)
-            t_say = time.monotonic()
-            client.char(ch)
-            onset = find_onset(recorder, t_say, 3.0)
-            if onset is None:
-                log(f"speech-dispatcher {i} ({ch}): nothing heard")
-            else:
-                onsets.append(("speechd", t_say, onset))
+        onsets, round_trips, granted = measure(dpy, xtest, X, XK, recorder, client, env, keys)
+        ours, theirs, after_idle, after_rest, running = [], [], [], [], []
         wait_silence(recorder)
         lag_p50, lag_p95, drift_ppm, breaks = recorder.clock_check()
         quantum = measured_quantum(recorder)
@@ -406,6 +444,12 @@ def main():
         if running:
             print(f"desktop_key_while_mixing_ms_median: {statistics.median(running):.2f}")
             print(f"desktop_key_while_mixing_ms_max: {max(running):.2f}")
+        if editor:
+            editor_ms = [(recorder.sample_time(onset) - t) * 1000 for kind, t, onset in editor_onsets if kind == "key"]
+            print(f"editor_keys_heard: {sum(1 for kind, _, _ in editor_onsets if kind != 'speechd')}")
+            print(f"editor_key_to_audible_ms_median: {statistics.median(editor_ms):.2f}")
+            print(f"editor_key_to_audible_ms_p95: {percentile(editor_ms, 0.95):.2f}")
+            print(f"editor_vs_input_dialog_ratio: {statistics.median(editor_ms) / statistics.median(ours):.3f}")
         print(f"speechd_key_to_audible_ms_median: {statistics.median(theirs):.2f}")
         print(f"speechd_key_to_audible_ms_p95: {percentile(theirs, 0.95):.2f}")
         print(f"desktop_vs_speechd_ratio: {statistics.median(ours) / statistics.median(theirs):.3f}")

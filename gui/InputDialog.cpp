@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gui/KeyEcho.h"
 #include "gui/VirtualScreenWindow.h"
 #include "input/Chords.h"
 #include "platform/QtKeys.h"
@@ -28,12 +29,7 @@ bool atEdge = false;
 
 namespace {
 
-constexpr int kEdgeClick = 2;
 constexpr int kModalCancel = 2;
-
-std::string CharacterAt(const std::string& text, int position) {
-    return position >= 0 && position < static_cast<int>(text.size()) ? text.substr(position, 1) : std::string();
-}
 
 }  // namespace
 
@@ -134,26 +130,13 @@ void InputDialog::done(int result) {
 // ---- keys ----
 
 void InputDialog::inputeditKeyDown(int key, Qt::KeyboardModifiers shift) {
-    StopSpeech();
     const bool alt = shift.testFlag(Qt::AltModifier);
     const std::string text = editText();
-    const int caret = caretPosition();
-    if (key == vk::Back) {
-        Click(kEdgeClick);
-        if (caret > 0)
-            SpeakKey(CharacterAt(text, caret - 1));  // the character about to be deleted
-        else
-            Beep();
-    } else if (key == vk::Delete) {
-        Click(kEdgeClick);
-        if (caret < static_cast<int>(text.size()))
-            SpeakKey(CharacterAt(text, caret));
-        else
-            Beep();
-    } else if (key == vk::Up && alt) {
+    if (key == vk::Up && alt) {
+        StopSpeech();
         SpeakWait(text.empty() ? Text(kTextEmptyLine) : text);
-    } else if (!brailleKeys) {
-        SpeakKey(KeyToChar(key));
+    } else {
+        EchoKeyDown(key, text, caretPosition());
     }
     if ((key == vk::Up || key == vk::Down) && !alt) ShowVirtualScreen();
     if (key == vk::F4 && alt) {
@@ -162,74 +145,12 @@ void InputDialog::inputeditKeyDown(int key, Qt::KeyboardModifiers shift) {
     }
 }
 
-bool InputDialog::inputeditKeyPress(char character) {
-    if (!brailleKeys) return true;
-    // The preview: the cell of the dot keys held so far, spoken from the committed prefix.
-    chordDots.clear();
-    const bool keep = static_cast<unsigned char>(character) < 32;  // Backspace and the like still edit
-    chordDots = ReadChord();
-    currentPrefix = savedPrefix;
-    const std::string cell = ChordToText(chordDots);
-    if (!cell.empty()) SpeakKey(cell.substr(0, 1));
-    return keep;
-}
+bool InputDialog::inputeditKeyPress(char character) { return EchoKeyPress(character); }
 
 void InputDialog::inputeditKeyUp(int key, Qt::KeyboardModifiers shift) {
-    if (brailleKeys) {
-        // The commit: the first release of a chord inserts its cell.
-        currentPrefix = savedPrefix;
-        const std::string cell = ChordToText(chordDots);
-        savedPrefix = currentPrefix;
-        chordDots.clear();
-        if (!cell.empty()) insertAtCaret(cell);
-    }
-    const std::string text = editText();
-    const int caret = caretPosition();
-    const int length = static_cast<int>(text.size());
-    const bool ctrl = shift.testFlag(Qt::ControlModifier);
-    switch (key) {
-        case vk::Left:
-            if (text.empty())
-                atEdge = true;
-            else if (ctrl)
-                readWord(text, caret);
-            else
-                SpeakKey(CharacterAt(text, caret));
-            if (caret > 0)
-                atEdge = false;
-            else if (!atEdge)
-                atEdge = true;
-            else
-                Beep();
-            break;
-        case vk::Right:
-            if (caret < length) {
-                if (ctrl) {
-                    readWord(text, caret);
-                } else {
-                    atEdge = false;
-                    SpeakKey(CharacterAt(text, caret));
-                }
-            } else {
-                Click(kEdgeClick);
-                if (atEdge)
-                    Beep();
-                else
-                    atEdge = true;
-            }
-            break;
-        case vk::Home: SpeakKey(CharacterAt(text, caret)); break;
-        case vk::End:
-            Click(kEdgeClick);
-            Beep();
-            break;
-        default: break;
-    }
-}
-
-void InputDialog::readWord(const std::string& text, int caret) {
-    const std::string word = WordAt(text, static_cast<std::size_t>(caret));
-    if (!word.empty()) SpeakWait(word);
+    const std::string cell = BrailleCellReleased();
+    if (!cell.empty()) insertAtCaret(cell);
+    EchoCaretKeyUp(key, shift.testFlag(Qt::ControlModifier), editText(), caretPosition(), atEdge);
 }
 
 void InputDialog::insertAtCaret(const std::string& text) {
@@ -277,21 +198,15 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     TrackKeyEvent(keyEvent);  // on the buttons too, so that no key stays down in the table
     if (watched != inputedit) return false;
-    const int key = VirtualKeyFromQt(keyEvent);
-    if (event->type() == QEvent::KeyRelease) {
-        // The edit box has already moved the caret for this key.
-        if (IsRealKeyRelease(keyEvent)) RunGuarded([&] { inputeditKeyUp(key, keyEvent->modifiers()); });
-        return false;
-    }
-    // Enter presses the default button and Tab moves the focus: dialog keys that the edit
-    // box's handlers never see.
-    if (key == vk::Return || key == vk::Tab) return false;
-    bool keep = true;
-    RunGuarded([&] { inputeditKeyDown(key, keyEvent->modifiers()); });
-    if (IsMenuKey(keyEvent)) return true;  // Alt+letter types nothing
-    const std::string character = KeyEventText(keyEvent);
-    if (!character.empty()) RunGuarded([&] { keep = inputeditKeyPress(character[0]); });
-    return !keep;  // a cancelled character never reaches the edit box
+    return RouteEchoKey(keyEvent, {[this](int key, Qt::KeyboardModifiers modifiers) {
+                                       inputeditKeyDown(key, modifiers);
+                                       return false;
+                                   },
+                                   [this](char character) { return inputeditKeyPress(character); },
+                                   [this](int key, Qt::KeyboardModifiers modifiers) { inputeditKeyUp(key, modifiers); },
+                                   // Enter presses the default button and Tab moves the focus: dialog keys
+                                   // that the edit box's handlers never see.
+                                   [](int key) { return key == vk::Return || key == vk::Tab; }});
 }
 
 void InputDialog::keyPressEvent(QKeyEvent* event) {

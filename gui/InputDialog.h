@@ -57,7 +57,6 @@ protected:
 
 private:
     void controlEntered(QWidget* control);
-    void readWord(const std::string& text, int caret);
     void insertAtCaret(const std::string& text);
     [[noreturn]] void endProgram();
 

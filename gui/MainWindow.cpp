@@ -22,6 +22,8 @@
 #include "basic/Interpreter.h"
 #include "basic/Loader.h"
 #include "gui/AboutBox.h"
+#include "gui/EditorRunner.h"
+#include "gui/EditorWindow.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/ProgramListDialog.h"
 #include "gui/SoundSettingsDialog.h"
@@ -95,6 +97,10 @@ void MainWindow::createMenus() {
     Stopsubmenu = Programmenu->addAction("S&top");
     Stopsubmenu->setShortcut(QKeySequence("Ctrl+T"));
     Stopsubmenu->setEnabled(false);
+    Editsubmenu = Programmenu->addAction("&Edit");
+    Editsubmenu->setShortcut(QKeySequence("Ctrl+U"));
+    Newsubmenu = Programmenu->addAction("&New");
+    Newsubmenu->setShortcut(QKeySequence("Ctrl+N"));
     exitsubmenu = Programmenu->addAction("&Exit");
     settingsmenu = MainMenu->addMenu("&Settings");
     braillekeyboarditem = settingsmenu->addAction("&Braille keyboard");
@@ -125,6 +131,8 @@ void MainWindow::createMenus() {
     connect(Startsubmenu, &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(Opensubmenu, &QAction::triggered, this, [this] { OpensubmenuClick(); });
     connect(Stopsubmenu, &QAction::triggered, this, [this] { StopsubmenuClick(); });
+    connect(Editsubmenu, &QAction::triggered, this, [this] { EditsubmenuClick(); });
+    connect(Newsubmenu, &QAction::triggered, this, [this] { NewsubmenuClick(); });
     connect(exitsubmenu, &QAction::triggered, this, [this] { exitsubmenuClick(); });
     connect(braillekeyboarditem, &QAction::triggered, this, [this] {
         braillekeyboarditem->setChecked(!braillekeyboarditem->isChecked());  // the handler toggles
@@ -162,6 +170,8 @@ void MainWindow::FormCreate() {
         Startsubmenu->setText(ToQt(Text(kTextStart)));
         Opensubmenu->setText(ToQt(Text(kTextOpen)));
         Stopsubmenu->setText(ToQt(Text(kTextStop)));
+        Editsubmenu->setText(ToQt(Text(kTextEdit)));
+        Newsubmenu->setText(ToQt(Text(kTextNew)));
         exitsubmenu->setText(ToQt(Text(kTextExit)));
         settingsmenu->setTitle(ToQt(Text(kTextSettingsMenu)));
         Voicesubmenu->setText(ToQt(Text(kTextVoice) + "..."));
@@ -184,12 +194,13 @@ void MainWindow::FormCreate() {
     });
 }
 
-void MainWindow::setRunningItemsEnabled(bool enabled) {
-    for (QAction* item : {Startsubmenu, Opensubmenu, soundssubmenu, environmentsubmenu, Voicesubmenu, usesapi5submenu})
+void MainWindow::setRunningItemsEnabled(bool enabled, bool basicProgram) {
+    for (QAction* item : {Startsubmenu, Opensubmenu, Editsubmenu, Newsubmenu, soundssubmenu, environmentsubmenu,
+                          Voicesubmenu, usesapi5submenu})
         item->setEnabled(enabled);
     helpmenu->setEnabled(enabled);
     // Only a BASIC program can be stopped; the built-in game runs to its end.
-    Stopsubmenu->setEnabled(!enabled && runner_.basicLoaded());
+    Stopsubmenu->setEnabled(!enabled && basicProgram);
 }
 
 // The voice the program speaks with, connected (and the preselected one stored on the first
@@ -210,13 +221,41 @@ void MainWindow::showCaption() {
 
 void MainWindow::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
-    setRunningItemsEnabled(false);
+    setRunningItemsEnabled(false, runner_.basicLoaded());
+    returnToEditor_ = false;
     RunGuarded([this] {
         prepareVoice();
         runner_.run();
     });
     // After an error the items come back too, so the user can start again.
-    setRunningItemsEnabled(true);
+    setRunningItemsEnabled(true, false);
+}
+
+void MainWindow::RunEdited(const std::shared_ptr<const basic::Program>& program, basic::Debugger* debugger) {
+    if (!Startsubmenu->isEnabled()) return;
+    setRunningItemsEnabled(false, true);
+    returnToEditor_ = true;
+    // The output is here, and so are the keys the program reads.
+    raise();
+    activateWindow();
+    printmemo->setFocus();
+    struct ItemsBack {
+        MainWindow& window;
+        ~ItemsBack() { window.setRunningItemsEnabled(true, false); }
+    } itemsBack{*this};
+    prepareVoice();
+    runner_.runEdited(program, debugger);
+}
+
+void MainWindow::attachEditor(EditorWindow& editor) {
+    editor_ = &editor;
+    editorRunner_ = std::make_unique<EditorRunner>(editor, *this);
+    EditorRunner& runner = *editorRunner_;
+    editor.onRun = [&runner] { runner.run(); };
+    editor.onStep = [&runner] { runner.step(); };
+    editor.onStop = [&runner] { runner.stop(); };
+    editor.onSpeakVariables = [&runner] { runner.speakVariables(); };
+    editor.onAskVariable = [&runner] { runner.askVariable(); };
 }
 
 bool MainWindow::LoadProgram(const std::string& path, const std::string& name) {
@@ -271,12 +310,42 @@ void MainWindow::OpensubmenuClick() {
 
 void MainWindow::StopsubmenuClick() {
     if (!Stopsubmenu->isEnabled() || !basic::Running()) return;
+    // A run paused in the debugger goes on to end.
+    if (editorRunner_) editorRunner_->endPause();
     RunGuarded([] {
         basic::RequestStop();
         // The program ends at its next statement; a wait it is in ends now.
         StopSpeech();
         if (soundWaiting) EndSoundWait();
         SpeakWait(Text(kTextStopped));
+    });
+}
+
+// The loaded program in the editor; with the built-in game loaded, an empty new program.
+// The program the editor already holds comes up as it is, changes and all.
+void MainWindow::EditsubmenuClick() {
+    if (!Editsubmenu->isEnabled() || !windows.editor) return;
+    RunGuarded([this] {
+        prepareVoice();
+        EditorWindow& editor = *windows.editor;
+        const std::string path = runner_.basicLoaded() ? runner_.path() : std::string();
+        if (editor.path() == path && (!path.empty() || editor.modified())) {
+            editor.bringUp();
+            return;
+        }
+        if (!editor.askToSaveChanges()) return;
+        if (path.empty())
+            editor.newProgram();
+        else
+            editor.openProgram(path, runner_.name());
+    });
+}
+
+void MainWindow::NewsubmenuClick() {
+    if (!Newsubmenu->isEnabled() || !windows.editor) return;
+    RunGuarded([this] {
+        prepareVoice();
+        if (windows.editor->askToSaveChanges()) windows.editor->newProgram();
     });
 }
 
@@ -373,6 +442,14 @@ void MainWindow::FormClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The editor's unsaved program would go with the window.
+    bool keep = false;
+    if (windows.main == this && windows.editor && !programRunning())
+        RunGuarded([&] { keep = !windows.editor->askToSaveChanges(); });
+    if (keep) {
+        event->ignore();
+        return;
+    }
     FormClose();
     // Closed by the title bar while a program runs: end as the Exit command does.
     if (programRunning()) endProcessNow();
@@ -405,6 +482,10 @@ void MainWindow::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         return;
     }
     if (const std::optional<std::string> code = ProgramKeyCode(key, shiftHeld, HeldKeysNow())) pendingKey = *code;
+    if (key == vk::Escape && returnToEditor_ && editor_ && !programRunning()) {
+        returnToEditor_ = false;
+        editor_->bringUp();
+    }
 }
 
 void MainWindow::FormKeyPress(char character) {

@@ -16,6 +16,12 @@
 #include "runtime/Host.h"
 #include "runtime/KvError.h"
 
+namespace basic {
+class Debugger;
+struct Program;
+}  // namespace basic
+class EditorRunner;
+class EditorWindow;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -35,6 +41,8 @@ public:
     QAction* Startsubmenu = nullptr;
     QAction* Opensubmenu = nullptr;  // Ctrl+O: the program list
     QAction* Stopsubmenu = nullptr;  // Ctrl+T: ends a running BASIC program
+    QAction* Editsubmenu = nullptr;  // Ctrl+U: the loaded program in the editor
+    QAction* Newsubmenu = nullptr;   // Ctrl+N: an empty program in the editor
     QPlainTextEdit* printmemo = nullptr;
     QMenu* settingsmenu = nullptr;
     QAction* environmentsubmenu = nullptr;
@@ -52,6 +60,8 @@ public:
     void StartsubmenuClick();
     void OpensubmenuClick();
     void StopsubmenuClick();
+    void EditsubmenuClick();
+    void NewsubmenuClick();
     void FormCreate();
     void environmentsubmenuClick();
     void VoicesubmenuClick();
@@ -78,6 +88,13 @@ public:
     bool LoadProgram(const std::string& path, const std::string& name);
     // Start runs the built-in game again.
     void UseBuiltinGame();
+    // Runs `program` (the editor's text, prepared) in this window as Start runs the loaded
+    // one, the editor's runner told before each statement; an error of the run reaches the
+    // caller. After it, Escape here brings the editor back.
+    void RunEdited(const std::shared_ptr<const basic::Program>& program, basic::Debugger* debugger);
+    // The editor's runs and debugger (made once the editor exists).
+    void attachEditor(EditorWindow& editor);
+    EditorRunner* editorRunner() const { return editorRunner_.get(); }
     // The name of the loaded BASIC program (Windows-1250); empty for the built-in game.
     const std::string& programName() const { return runner_.name(); }
 
@@ -87,7 +104,7 @@ protected:
 
 private:
     void createMenus();
-    void setRunningItemsEnabled(bool enabled);
+    void setRunningItemsEnabled(bool enabled, bool basicProgram);
     void prepareVoice();
     void showCaption();
     void releaseSoundObjects();
@@ -103,6 +120,9 @@ private:
     bool ramSaveTried_ = false;
     std::string caption_ = "Basic interpreter";  // the caption without a program's name
     ProgramRunner runner_;
+    std::unique_ptr<EditorRunner> editorRunner_;
+    EditorWindow* editor_ = nullptr;
+    bool returnToEditor_ = false;  // the last run was the editor's: Escape goes back to it
 };
 
 // The command line's program: the first argument after the executable's name (`arguments` as

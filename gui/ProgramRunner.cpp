@@ -25,17 +25,30 @@ void ProgramRunner::useBuiltinGame() {
     name_.clear();
 }
 
-void ProgramRunner::run() {
-    // The run keeps its program even if another is loaded meanwhile.
-    const std::shared_ptr<const basic::Program> program = program_;
+template <typename Body>
+void ProgramRunner::runWith(Body body) {
     // The optional data file, open for the duration of the run.
     std::ifstream dataFile;
     if (std::filesystem::exists("data.dta")) dataFile.open("data.dta");
     programStarted = true;
     RuntimeReset();
-    if (program)
-        basic::Run(*program);
-    else
-        embeddedProgram();
+    body();
     PrintText(Text(kTextReady), 0);
+}
+
+void ProgramRunner::run() {
+    // The run keeps its program even if another is loaded meanwhile.
+    const std::shared_ptr<const basic::Program> program = program_;
+    runWith([&] {
+        if (program)
+            basic::Run(*program);
+        else
+            embeddedProgram();
+    });
+}
+
+void ProgramRunner::runEdited(const std::shared_ptr<const basic::Program>& program, basic::Debugger* debugger) {
+    basic::RunOptions options;
+    options.debugger = debugger;
+    runWith([&] { basic::Run(*program, options); });
 }

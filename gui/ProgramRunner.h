@@ -8,8 +8,9 @@
 #include <string>
 
 namespace basic {
+class Debugger;
 struct Program;
-}
+}  // namespace basic
 
 class ProgramRunner {
 public:
@@ -23,8 +24,14 @@ public:
     const std::string& path() const { return path_; }
     // Runs the program to its end; its errors reach the caller.
     void run();
+    // Runs `program` (the editor's) the same way, `debugger` told before each statement.
+    void runEdited(const std::shared_ptr<const basic::Program>& program, basic::Debugger* debugger);
 
 private:
+    // What every run does first: the data file open for its duration, the runtime reset.
+    template <typename Body>
+    void runWith(Body body);
+
     std::shared_ptr<const basic::Program> program_;  // null: the built-in game
     std::string name_, path_;
 };

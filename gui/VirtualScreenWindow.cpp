@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "gui/CaretSpeech.h"
 #include "gui/Windows.h"
 #include "platform/QtKeys.h"
 #include "platform/QtModal.h"
@@ -30,7 +31,6 @@ bool reviewAtEdge = false;
 namespace {
 
 constexpr double kReviewDisabledAddress = 50730;
-constexpr int kEdgeClick = 16;
 
 // The two notes of the opening and closing signal.
 void ReviewSignal() { PlaySound({300, 450}, 100, 5); }
@@ -120,16 +120,6 @@ std::string VirtualScreenWindow::lineText(int line) const {
     return lines_[line];
 }
 
-void VirtualScreenWindow::edgeTest(bool inside) {
-    if (inside) {
-        reviewAtEdge = false;
-    } else if (!reviewAtEdge) {
-        reviewAtEdge = true;
-    } else {
-        Click(kEdgeClick);
-    }
-}
-
 void VirtualScreenWindow::virtualscrmemoKeyDown(int key, Qt::KeyboardModifiers) {
     if (voiceSelected) {
         StopSpeech();
@@ -157,24 +147,12 @@ void VirtualScreenWindow::virtualscrmemoKeyUp(int key, Qt::KeyboardModifiers shi
     const int line = lineFromChar(position);
 
     if (key == vk::Up || key == vk::Down) {
-        edgeTest(line > 0 && line < memoLineCount());
-        const std::string text = lineText(line);
-        SpeakWait(text.empty() ? Text(kTextEmptyLine) : text);
+        EdgeTest(line > 0 && line < memoLineCount(), reviewAtEdge);
+        SpeakLine(lineText(line));
         return;
     }
-    if (key != vk::Left && key != vk::Right && key != vk::Home && key != vk::End) return;
-
-    edgeTest(position > 0 && position != static_cast<int>(text_.size()));
-    if (text_.empty()) return;
-    const bool ctrl = shift.testFlag(Qt::ControlModifier);
-    if (!ctrl) {
-        if (position < static_cast<int>(text_.size())) SpeakKey(std::string(1, text_[position]));
-        return;
-    }
-    if (key == vk::Left || key == vk::Right) {
-        const std::string word = WordAt(text_, static_cast<std::size_t>(position));
-        if (!word.empty()) SpeakWait(word);
-    }
+    SpeakCaretMove(key, shift.testFlag(Qt::ControlModifier), position > 0 && position != static_cast<int>(text_.size()),
+                   text_, position, reviewAtEdge);
 }
 
 bool VirtualScreenWindow::eventFilter(QObject* watched, QEvent* event) {

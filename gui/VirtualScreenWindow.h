@@ -51,8 +51,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Up and Down: the line is inside when it is neither the first nor past the last.
-    void edgeTest(bool inside);
     std::string lineText(int line) const;
 
     std::string text_;                // the copy, Windows-1250, line breaks CR LF

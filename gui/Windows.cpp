@@ -1,6 +1,7 @@
 #include "gui/Windows.h"
 
 #include "gui/AboutBox.h"
+#include "gui/EditorWindow.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/InputDialog.h"
 #include "gui/MainWindow.h"
@@ -20,4 +21,6 @@ void CreateWindows() {
     windows.soundSettings = new SoundSettingsDialog(windows.main);
     windows.virtualScreen = new VirtualScreenWindow(windows.main);
     windows.about = new AboutBox(windows.main);
+    windows.editor = new EditorWindow(windows.main);
+    windows.main->attachEditor(*windows.editor);
 }

@@ -4,6 +4,7 @@
 // list, is made afresh for each Open command and is not held here.
 
 class AboutBox;
+class EditorWindow;
 class EnvironmentDialog;
 class InputDialog;
 class MainWindow;
@@ -19,6 +20,7 @@ struct Windows {
     SoundSettingsDialog* soundSettings = nullptr;
     VirtualScreenWindow* virtualScreen = nullptr;
     AboutBox* about = nullptr;
+    EditorWindow* editor = nullptr;  // the program editor
 };
 extern Windows windows;
 

@@ -73,6 +73,8 @@ FileLocations LocateFiles(const std::string& executablePath,
         locations.settingsFile = fs::path(executable).replace_extension(".ini").string();
         // The user's beside the executable; the shipped ones where the data files are read.
         locations.programFolders = {(executableFolder / kProgramsFolder).string(), kProgramsFolder};
+        // The user's programs folder is made by the editor's first save.
+        locations.ownFolders = {locations.programFolders[0]};
         return locations;
     }
 
@@ -94,7 +96,8 @@ FileLocations LocateFiles(const std::string& executablePath,
     const fs::path dataFolder = BaseFolder(environment, "XDG_DATA_HOME", ".local/share") / name;
     locations.settingsFile = (configFolder / settingsName).string();
     locations.ramFile = (dataFolder / "ram.dat").string();
-    locations.ownFolders = {configFolder.string(), dataFolder.string()};
+    // The user's programs folder is made by the editor's first save.
+    locations.ownFolders = {configFolder.string(), dataFolder.string(), (dataFolder / kProgramsFolder).string()};
     locations.programFolders = {(dataFolder / kProgramsFolder).string(), (installedData / kProgramsFolder).string()};
     locations.desktopFileName = value("desktop");
     return locations;

@@ -104,4 +104,44 @@ enum TextNumber : int {
     kTextRamKept = 93,
     kTextRamNotSaved = 94,  // %2: why, in the words of the error box
     kTextBrailleDisplay = 95,
+    // The debugger's list of the variables a statement uses: "A is 5, B$ is hello".
+    kTextVariableIs = 96,  // %1 the variable, %2 its value
+    kTextListSeparator = 97,
+    // The program editor: its menus and what it says; the talking question and input.
+    kTextEdit = 98,
+    kTextNew = 99,
+    kTextProgramEditor = 100,  // the editor window's caption
+    kTextProgramText = 101,    // the accessible name of its text
+    kTextFileMenu = 102,
+    kTextSave = 103,
+    kTextSaveAs = 104,
+    kTextLinesMenu = 105,
+    kTextGoToLine = 106,
+    kTextNumberLines = 107,
+    kTextBreakpoint = 108,
+    kTextPosition = 109,
+    kTextLineOfLines = 110,  // F2: the caret's line of all lines
+    kTextBreakpointSet = 111,
+    kTextBreakpointRemoved = 112,
+    kTextLineHasNoNumber = 113,
+    kTextLineNumberQuestion = 114,
+    kTextNoRoomForNumbers = 115,
+    kTextLinesNumbered = 116,
+    kTextAllLinesNumbered = 117,
+    kTextSaved = 118,
+    kTextSavedOwnCopy = 119,
+    kTextCannotSave = 120,  // %2: why
+    kTextProgramNameQuestion = 121,
+    kTextBadProgramName = 122,
+    kTextCancelled = 123,
+    kTextSaveChanges = 124,  // asked on closing with changes
+    kTextYes = 125,
+    kTextNo = 126,
+    kTextNewProgram = 127,
+    kTextQuestion = 128,  // the talking question's caption
+    // The editor's debugger.
+    kTextNotPaused = 129,
+    kTextNoVariables = 130,
+    kTextVariableName = 131,
+    kTextNoSuchVariable = 132,
 };

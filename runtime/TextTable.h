@@ -1,5 +1,5 @@
 #pragma once
-// The built-in table of the program's own texts: 96 texts in Czech (1000 + N), English
+// The built-in table of the program's own texts: 133 texts in Czech (1000 + N), English
 // (2000 + N) and Slovak (3000 + N), held as Windows-1250 byte strings.
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/AboutBox.h"
+#include "gui/EditorWindow.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/InputDialog.h"
 #include "gui/MainWindow.h"
@@ -40,7 +41,7 @@ TEST(Accessibility, EveryFocusableControlHasAName) {
 
     const std::vector<QWidget*> all = {windows.main,          windows.input,         windows.environment,
                                        windows.voiceSettings, windows.soundSettings, windows.virtualScreen,
-                                       windows.about};
+                                       windows.about,         windows.editor};
     int focusable = 0;
     for (QWidget* window : all) {
         ASSERT_NE(window, nullptr);

@@ -426,6 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "10 FOR R = 1 TO 2\n20 FOR C = 1 TO 3\n30 PRINT R * C; \" \";\n40 NEXT C\n50 PRINT\n60 NEXT R\n"
                      "70 FOR I = 1 TO 2\n80 FOR J = 1 TO 2\n90 PRINT I * 10 + J\n100 NEXT J, I",
                      {"1", " ", "2", " ", "3", " ", "2", " ", "4", " ", "6", " ", "11", "12", "21", "22"}},
+        GuideExample{"Trace",
+                     "10 TRON\n20 FOR I = 1 TO 2\n30 PRINT I\n40 NEXT I\n50 TROFF",
+                     {"20", "30", "1", "40", "30", "2", "40", "50"}},
         GuideExample{"Arrays",
                      "10 DIM T(10)\n20 FOR I = 0 TO 10\n30 T(I) = I * I\n40 NEXT I\n50 PRINT T(7)\n60 PRINT T(2.7)",
                      {"49", "4"}},

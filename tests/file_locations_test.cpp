@@ -219,6 +219,8 @@ TEST_F(FileLocationsTest, ProgramFoldersAreTheUsersOwnThenTheShippedOnes) {
     useLocations();
     EXPECT_EQ(fileLocations.programFolders,
               (std::vector<std::string>{(programFolder / "programs").string(), "programs"}));
+    // The user's folder is ours: the first save into it makes it.
+    EXPECT_EQ(fileLocations.ownFolders, std::vector<std::string>{(programFolder / "programs").string()});
     markInstalled();
     environment["XDG_DATA_HOME"] = (root / "dat").string();
     useLocations();

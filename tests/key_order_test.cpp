@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/EditorWindow.h"
 #include "gui/InputDialog.h"
 #include "gui/VirtualScreenWindow.h"
 #include "gui/Windows.h"
@@ -119,6 +120,36 @@ TEST_F(KeyOrderTest, InputDialogWorksOffABurstCuttingEveryEchoButTheLast) {
     EXPECT_EQ(speech.spoken(), names);
     ExpectEachCutButTheLast(names);
     EXPECT_EQ(HeldKeyCount(), 0);
+}
+
+// A program typed into the editor at a human pace and in a burst: every key once and in
+// order, the echoes cut by the next key, Up reading the line above once the keys are done.
+TEST_F(KeyOrderTest, EditorKeepsEveryKeyOfAProgramInOrder) {
+    struct Case {
+        int every_ms, hold_ms;
+    };
+    for (const Case pace : {Case{100, 40}, Case{1, 0}}) {
+        EditorWindow form;
+        form.newProgram();
+        speech.clearLog();
+        const auto strokes = TextStrokes("10 PRINT X") + std::vector<Stroke>{KeyStroke(Qt::Key_Return)} +
+                             TextStrokes("20 ENX") + std::vector<Stroke>{KeyStroke(Qt::Key_Backspace)} +
+                             TextStrokes("D") + std::vector<Stroke>{KeyStroke(Qt::Key_Up)};
+        const int lastKey_ms = TypeAhead(form.editor, strokes, 50, pace.every_ms, pace.hold_ms);
+        QTest::qWait(lastKey_ms + 2 * kText_ms);
+
+        EXPECT_EQ(form.programText(), "10 PRINT X\n20 END") << pace.every_ms;
+        const Lines names = KeyNames("10 PRINT X") + KeyNames("20 ENX") + Lines{"key X", "key D", "10 PRINT X"};
+        EXPECT_EQ(speech.spoken(), names) << pace.every_ms;
+        // The program's name, spoken as the window opened, was cut by the first key.
+        Lines expected = {"cut new program"};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            expected.push_back((i + 1 < names.size() ? "cut " : "whole ") + names[i]);
+        const Lines heard = speech.heard();
+        ASSERT_GE(heard.size(), expected.size());
+        EXPECT_EQ(Lines(heard.end() - static_cast<std::ptrdiff_t>(expected.size()), heard.end()), expected);
+        EXPECT_EQ(HeldKeyCount(), 0);
+    }
 }
 
 TEST_F(KeyOrderTest, VirtualScreenWorksOffABurstOfRightKeysCuttingEveryEchoButTheLast) {

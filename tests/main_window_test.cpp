@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 
 #include "basic/Interpreter.h"
 #include "basic/Loader.h"
+#include "gui/EditorWindow.h"
 #include "gui/EnvironmentDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/ProgramListDialog.h"
@@ -513,6 +515,49 @@ TEST_F(ProgramTest, KeysSpeakEachEntryAndEscapeChangesNothing) {
     });
     EXPECT_EQ(utf8(window->windowTitle()), utf8(caption));
     EXPECT_EQ(window->programName(), "");
+}
+
+// Program > Edit opens the loaded program in the editor (with the built-in game loaded, an
+// empty new program), Program > New an empty one; saving the shipped program writes the
+// user's copy, which Start then runs.
+TEST_F(ProgramTest, EditAndNewOpenTheEditorAndSavingLoadsTheUsersCopy) {
+    EXPECT_EQ(utf8(window->Editsubmenu->text()), "&Edit");
+    EXPECT_EQ(window->Editsubmenu->shortcut(), QKeySequence("Ctrl+U"));
+    EXPECT_EQ(utf8(window->Newsubmenu->text()), "&New");
+    EXPECT_EQ(window->Newsubmenu->shortcut(), QKeySequence("Ctrl+N"));
+    windows.main = window.get();
+    windows.editor = new EditorWindow(window.get());
+    EditorWindow& editor = *windows.editor;
+
+    window->Editsubmenu->trigger();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.path(), "");
+    EXPECT_TRUE(spoke("new program"));
+
+    program(dir / "shipped/hello.bas", "10 PRINT \"Hello there\"\n");
+    ASSERT_TRUE(window->LoadProgram((dir / "shipped/hello.bas").string(), "hello"));
+    window->Editsubmenu->trigger();
+    EXPECT_EQ(editor.path(), (dir / "shipped/hello.bas").string());
+    EXPECT_EQ(editor.programText(), "10 PRINT \"Hello there\"\n");
+    editor.editor->moveCursor(QTextCursor::End);
+    editor.editor->insertPlainText("20 PRINT \"Bye\"\n");
+    ASSERT_TRUE(editor.save());
+    EXPECT_EQ(readFile(dir / "shipped/hello.bas"), "10 PRINT \"Hello there\"\n");
+    EXPECT_EQ(readFile(dir / "user/hello.bas"), "10 PRINT \"Hello there\"\n20 PRINT \"Bye\"\n");
+    EXPECT_EQ(window->programName(), "hello");
+    runtimeHost.pump = &host.pump;  // the fake engine ends its speech when the pump is idle
+    window->Startsubmenu->trigger();
+    runtimeHost.pump = &qtPump;
+    EXPECT_TRUE(printed({"Hello there", "Bye", "ready"})) << window->screenMemo().text();
+
+    // Edit again brings up the same program; New starts an empty one.
+    window->Editsubmenu->trigger();
+    EXPECT_EQ(editor.path(), (dir / "user/hello.bas").string());
+    window->Newsubmenu->trigger();
+    EXPECT_EQ(editor.path(), "");
+    EXPECT_EQ(editor.programText(), "");
+    windows.editor = nullptr;
+    windows.main = nullptr;
 }
 
 TEST_F(ProgramTest, EnterLoadsTheProgramWhichStartRunsAndItsNameIsSpokenAndShown) {

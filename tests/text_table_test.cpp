@@ -6,7 +6,7 @@
 
 namespace {
 constexpr int kBases[] = {1000, 2000, 3000};
-constexpr int kTextCount = 96;
+constexpr int kTextCount = 133;
 }  // namespace
 
 TEST(TextTable, EveryTextExistsInAllThreeLanguages) {
