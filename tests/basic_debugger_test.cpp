@@ -16,6 +16,7 @@
 #include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
+#include "tests/fakes/BasicRunTest.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/SpokenTexts.h"
 
@@ -54,19 +55,9 @@ std::function<bool(const basic::Program&, int32_t)> AtLine(int64_t line) {
     };
 }
 
-class DebuggerTest : public ::testing::Test {
+class DebuggerTest : public BasicRunTest {
 protected:
-    FakeHost host;
-    SpokenTexts spoken;
     RecordingDebugger debugger;
-
-    void SetUp() override {
-        languageBase = 2000;
-        runtimeHost.speech = &spoken;
-        RuntimeReset();
-        screenCursor->SetLine(0);
-    }
-    void TearDown() override { runtimeHost.speech = nullptr; }
 
     // Loads UTF-8 source and runs it under the debugger, without pumping events.
     void debug(const std::string& utf8, uint64_t maxSteps = 0) {

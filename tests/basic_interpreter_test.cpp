@@ -12,6 +12,7 @@
 #include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
+#include "tests/fakes/BasicRunTest.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/SpokenTexts.h"
 
@@ -19,19 +20,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class BasicTest : public ::testing::Test {
+class BasicTest : public BasicRunTest {
 protected:
-    FakeHost host;
-    SpokenTexts spoken;
-
-    void SetUp() override {
-        languageBase = 2000;
-        runtimeHost.speech = &spoken;
-        RuntimeReset();
-        screenCursor->SetLine(0);
-    }
-    void TearDown() override { runtimeHost.speech = nullptr; }
-
     // Loads UTF-8 source and runs it without pumping on its own.
     void run(const std::string& utf8, basic::RunOptions options = {0, 0}) {
         basic::Run(*basic::Load(basic::SourceToCp1250(utf8)), options);
