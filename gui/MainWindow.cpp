@@ -221,6 +221,15 @@ void MainWindow::showCaption() {
 
 void MainWindow::StartsubmenuClick() {
     if (!Startsubmenu->isEnabled()) return;
+    // Start runs the file: changes to it still in the editor are offered for saving first.
+    if (editor_ && runner_.basicLoaded() && editor_->path() == runner_.path() && editor_->modified()) {
+        bool go = false;
+        RunGuarded([&] {
+            prepareVoice();
+            go = editor_->askToSaveChanges();
+        });
+        if (!go) return;
+    }
     setRunningItemsEnabled(false, runner_.basicLoaded());
     returnToEditor_ = false;
     RunGuarded([this] {

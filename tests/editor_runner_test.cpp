@@ -158,6 +158,41 @@ TEST_F(EditorRunnerTest, F5RunsTheTextAsItStandsAndEscapeGoesBackToTheEditor) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
 }
 
+TEST_F(EditorRunnerTest, StartAsksToSaveTheEditorsChangesToTheProgramItRuns) {
+    struct Case {
+        Qt::Key answer;  // in the question: Enter is Yes, Escape cancels
+        bool runs;
+        const char* file;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, true, "10 PRINT \"saved\": PRINT \"more\"\n"},
+        {Qt::Key_Escape, false, "10 PRINT \"saved\"\n"},
+    };
+    for (const Case& c : cases) {
+        edit("10 PRINT \"saved\"\n");
+        ASSERT_TRUE(window->LoadProgram((dir / "user/prog.bas").string(), "prog"));
+        key(Qt::Key_End);
+        QTest::keyClicks(editor->editor, ": PRINT \"more\"");
+        ASSERT_TRUE(editor->modified());
+        window->screenMemo().clear();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* question = QApplication::activeModalWidget();
+            if (!question) return;
+            answer.stop();
+            QTest::keyClick(question->focusWidget(), c.answer);
+        });
+        answer.start(10);
+        speech->clearLog();
+        window->Startsubmenu->trigger();
+        EXPECT_TRUE(spoke("Save the changes to prog. Yes"));
+        EXPECT_EQ(printed("more"), c.runs);
+        EXPECT_EQ(printed("ready"), c.runs);
+        EXPECT_EQ(readFile(dir / "user/prog.bas"), c.file);
+        EXPECT_TRUE(window->Startsubmenu->isEnabled());
+    }
+}
+
 struct FaultCase {
     const char* program;
     int64_t line;
