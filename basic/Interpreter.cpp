@@ -769,25 +769,22 @@ private:
             else
                 numbers.push_back(number(argument));
         }
-        std::size_t n = 0, t = 0;
-        for (std::size_t k = 0; k < f.params.size(); ++k) {
-            const auto slot = static_cast<std::size_t>(f.params[k]);
-            if (f.paramIsText[k])
-                std::swap(texts_[slot], texts[t++]);
-            else
-                std::swap(numbers_[slot], numbers[n++]);
-        }
+        // The parameters and the arguments trade values, before the body and again after it.
+        const auto trade = [&] {
+            std::size_t n = 0, t = 0;
+            for (std::size_t k = 0; k < f.params.size(); ++k) {
+                const auto slot = static_cast<std::size_t>(f.params[k]);
+                if (f.paramIsText[k])
+                    std::swap(texts_[slot], texts[t++]);
+                else
+                    std::swap(numbers_[slot], numbers[n++]);
+            }
+        };
+        trade();
         ++calls_;
         evaluate(f.body);
         --calls_;
-        n = 0, t = 0;
-        for (std::size_t k = 0; k < f.params.size(); ++k) {
-            const auto slot = static_cast<std::size_t>(f.params[k]);
-            if (f.paramIsText[k])
-                std::swap(texts_[slot], texts[t++]);
-            else
-                std::swap(numbers_[slot], numbers[n++]);
-        }
+        trade();
     }
 
     void print(const Stmt& s) {
