@@ -381,18 +381,23 @@ void MainWindow::usesapi5submenuClick() {
     });
 }
 
+// Turns a braille option over with its signal: falling notes for off, rising for on.
+bool MainWindow::toggleWithSignal(QAction* option) {
+    if (option->isChecked()) {
+        option->setChecked(false);
+        PlaySound({600}, 50, 3);
+        PlaySound({400}, 50, 3);
+    } else {
+        PlaySound({400}, 50, 3);
+        PlaySound({600}, 50, 3);
+        option->setChecked(true);
+    }
+    return option->isChecked();
+}
+
 void MainWindow::braillekeyboarditemClick() {
     RunGuarded([this] {
-        if (braillekeyboarditem->isChecked()) {
-            braillekeyboarditem->setChecked(false);
-            PlaySound({600}, 50, 3);
-            PlaySound({400}, 50, 3);
-        } else {
-            PlaySound({400}, 50, 3);
-            PlaySound({600}, 50, 3);
-            braillekeyboarditem->setChecked(true);
-        }
-        brailleKeys = braillekeyboarditem->isChecked();
+        brailleKeys = toggleWithSignal(braillekeyboarditem);
         SaveSettings();
     });
 }
@@ -400,16 +405,7 @@ void MainWindow::braillekeyboarditemClick() {
 // Braille output on or off, with the braille keyboard's signals; stored at once.
 void MainWindow::brailledisplayitemClick() {
     RunGuarded([this] {
-        if (brailledisplayitem->isChecked()) {
-            brailledisplayitem->setChecked(false);
-            PlaySound({600}, 50, 3);
-            PlaySound({400}, 50, 3);
-        } else {
-            PlaySound({400}, 50, 3);
-            PlaySound({600}, 50, 3);
-            brailledisplayitem->setChecked(true);
-        }
-        brailleDisplay = brailledisplayitem->isChecked();
+        brailleDisplay = toggleWithSignal(brailledisplayitem);
         if (runtimeHost.braille) runtimeHost.braille->setEnabled(brailleDisplay);
         WriteIniBool(kBrailleDisplaySetting, brailleDisplay);
     });

@@ -105,6 +105,7 @@ protected:
 private:
     void createMenus();
     void setRunningItemsEnabled(bool enabled, bool basicProgram);
+    bool toggleWithSignal(QAction* option);
     void prepareVoice();
     void showCaption();
     void releaseSoundObjects();

@@ -12,6 +12,7 @@
 #include "runtime/Screen.h"
 #include "runtime/SharedFlags.h"
 #include "runtime/cp1250.h"
+#include "tests/fakes/BasicRunTest.h"
 #include "tests/fakes/FakeHost.h"
 #include "tests/fakes/SpokenTexts.h"
 
@@ -19,17 +20,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ClassicTest : public ::testing::Test {
+class ClassicTest : public BasicRunTest {
 protected:
-    FakeHost host;
-    SpokenTexts spoken;
-
     void SetUp() override {
-        languageBase = 2000;
-        runtimeHost.speech = &spoken;
+        BasicRunTest::SetUp();
         fresh();
     }
-    void TearDown() override { runtimeHost.speech = nullptr; }
     void fresh() {
         host.screen.clear();
         for (int i = 0; i < kScreenLines; ++i) host.screen.appendLine("");
