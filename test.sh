@@ -34,4 +34,9 @@ EXCLUDE=()
 # A service that never answers leaves its link thread stuck inside libspeechd when the test
 # process ends, and the thread sanitizer's own run-time then fails inside its allocator.
 [ "${KV_TSAN:-0}" = 1 ] && EXCLUDE=(-E 'SpeechdVoiceTest\.ServiceThatNever')
-ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 300 "${EXCLUDE[@]}"
+# Under the thread sanitizer everything runs several times slower; a second test process
+# beside a sound test can hold it off the processor longer than a click lasts, so those tests
+# run one at a time (69 of them, well under a minute).
+JOBS=2
+[ "${KV_TSAN:-0}" = 1 ] && JOBS=1
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 300 "${EXCLUDE[@]}"
